@@ -1,0 +1,73 @@
+#include "core/Accounts.h"
+
+#include "common/PasswordCipher.h"
+#include "core/Statement.h"
+
+namespace quorvel::server {
+namespace {
+
+std::string columnText(const Statement& stmt, int col) {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt.handle(), col));
+    return p ? p : "";
+}
+
+std::string trimmed(std::string s) {
+    const auto first = s.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
+void requireId(const mw::UserRequest& request) {
+    if (trimmed(request.id()).empty()) throw CallError(mw::BAD_REQUEST, "an account needs an id");
+}
+
+// Account passwords are not kept: signing on checks the operator's own password.
+void writeAccount(Connection& c, const mw::UserRequest& r, const char* sqliteText) {
+    Statement stmt(c.handle(), sqliteText);
+    stmt.bindText(1, trimmed(r.id()));
+    stmt.bindText(2, r.name());
+    stmt.bindInt(3, r.type());
+    stmt.bindText(4, r.attribute());
+    stmt.bindText(5, r.description());
+    stmt.step();
+}
+
+}  // namespace
+
+SignOnCheck checkSignOn(Connection& c, const std::string& account, const std::string& password) {
+    {
+        Statement known(c.handle(), "SELECT 1 FROM qv_account WHERE id=?1");
+        known.bindText(1, account);
+        if (!known.step()) return {mw::UNKNOWN_ACCOUNT, {}};
+    }
+    Statement op(c.handle(), "SELECT OperatorPassword, RoleId FROM Operator WHERE OperatorId=?1");
+    op.bindText(1, account);
+    if (!op.step()) return {mw::UNKNOWN_ACCOUNT, {}};
+    if (decryptPassword(trimmed(columnText(op, 0))) != password) return {mw::WRONG_PASSWORD, {}};
+    return {mw::CONNECTED, trimmed(columnText(op, 1))};
+}
+
+void addAccount(Connection& c, const mw::UserRequest& r) {
+    requireId(r);
+    try {
+        writeAccount(c, r, "INSERT INTO qv_account(id,name,type,attribute,description) VALUES(?1,?2,?3,?4,?5)");
+    } catch (const CallError&) {
+        throw CallError(mw::SQL_FAILED, "the account " + r.id() + " exists already");
+    }
+}
+
+void updateAccount(Connection& c, const mw::UserRequest& r) {
+    requireId(r);
+    writeAccount(c, r, "UPDATE qv_account SET name=?2,type=?3,attribute=?4,description=?5 WHERE id=?1");
+    if (sqlite3_changes(c.handle()) == 0) throw CallError(mw::SQL_FAILED, "no account " + r.id());
+}
+
+void removeAccount(Connection& c, const mw::UserRequest& r) {
+    requireId(r);
+    Statement stmt(c.handle(), "DELETE FROM qv_account WHERE id=?1");
+    stmt.bindText(1, trimmed(r.id()));
+    stmt.step();
+    if (sqlite3_changes(c.handle()) == 0) throw CallError(mw::SQL_FAILED, "no account " + r.id());
+}
+
+}  // namespace quorvel::server

@@ -1,0 +1,138 @@
+#include "core/Connection.h"
+
+#include "core/Statement.h"
+#include "sql/SqliteFunctions.h"
+#include "sql/Translator.h"
+
+namespace quorvel::server {
+namespace {
+
+constexpr int kBusyTimeoutMs = 15000;
+
+// Statements that return columns are reads even when they begin with WITH or PRAGMA.
+bool yieldsColumns(sqlite3* db, const std::string& text) {
+    Statement probe(db, text);
+    return probe.columnCount() > 0;
+}
+
+}  // namespace
+
+Connection::Connection(const std::filesystem::path& file) {
+    if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
+        std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
+        sqlite3_close(db_);
+        throw CallError(mw::IO_FAILED, "cannot open database " + file.string() + ": " + message);
+    }
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    sql::registerSqlServerFunctions(db_);
+    // A sign-in once answered must survive a power cut.
+    exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=OFF;");
+}
+
+Connection::~Connection() { sqlite3_close_v2(db_); }
+
+void Connection::exec(const std::string& sqliteText) {
+    char* error = nullptr;
+    if (sqlite3_exec(db_, sqliteText.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+        std::string message = error ? error : sqlite3_errmsg(db_);
+        sqlite3_free(error);
+        throw CallError(mw::SQL_FAILED, message);
+    }
+}
+
+void Connection::atomically(const std::function<void()>& fn) {
+    const bool nested = inTransaction();
+    exec(nested ? "SAVEPOINT qv_unit" : "BEGIN IMMEDIATE");
+    try {
+        fn();
+    } catch (...) {
+        // The statement may already have ended the transaction; undo only what is open.
+        if (nested) {
+            sqlite3_exec(db_, "ROLLBACK TO qv_unit; RELEASE qv_unit", nullptr, nullptr, nullptr);
+        } else if (inTransaction()) {
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+        throw;
+    }
+    exec(nested ? "RELEASE qv_unit" : "COMMIT");
+}
+
+std::vector<std::string> Connection::translate(const std::string& sqlServerText) const {
+    try {
+        auto statements = sql::translateForSqlite(sqlServerText).statements;
+        if (statements.empty()) throw CallError(mw::BAD_REQUEST, "no SQL statement given");
+        return statements;
+    } catch (const sql::TranslateError& e) {
+        throw CallError(mw::UNSUPPORTED_SQL, e.what());
+    }
+}
+
+int64_t Connection::execute(const std::string& sqlServerText) {
+    const auto statements = translate(sqlServerText);
+    int64_t changed = 0;
+    auto run = [&] {
+        for (const auto& text : statements) {
+            Statement stmt(db_, text);
+            while (stmt.step()) {
+            }
+            if (!sqlite3_stmt_readonly(stmt.handle())) changed = sqlite3_changes64(db_);
+        }
+    };
+    if (statements.size() == 1) run();
+    else atomically(run);
+    return changed;
+}
+
+mw::Dataset Connection::query(const std::string& sqlServerText) {
+    mw::Dataset result;
+    queryInBlocks(sqlServerText, 0, [&](mw::Dataset&& block) {
+        if (result.fields_size() == 0) result = std::move(block);
+        else for (auto& row : *block.mutable_rows()) *result.add_rows() = std::move(row);
+        return true;
+    });
+    return result;
+}
+
+void Connection::queryInBlocks(const std::string& sqlServerText, int blockSize,
+                               const std::function<bool(mw::Dataset&&)>& sink) {
+    const auto statements = translate(sqlServerText);
+    // Earlier statements of the text run for their effect; the last one that yields columns is the result.
+    size_t resultAt = statements.size();
+    for (size_t i = statements.size(); i-- > 0;) {
+        if (yieldsColumns(db_, statements[i])) {
+            resultAt = i;
+            break;
+        }
+    }
+    if (resultAt == statements.size()) throw CallError(mw::BAD_REQUEST, "the statement returns no result set");
+    for (size_t i = 0; i < resultAt; ++i) {
+        Statement stmt(db_, statements[i]);
+        while (stmt.step()) {
+        }
+    }
+    Statement stmt(db_, statements[resultAt]);
+    mw::Dataset header;  // fields only; the first block carries them to the client
+    mw::Dataset block;
+    bool described = false;
+    bool sentAny = false;
+    auto flush = [&] {
+        if (!sentAny) *block.mutable_fields() = header.fields();
+        sentAny = true;
+        const bool more = sink(std::move(block));
+        block = mw::Dataset();
+        return more;
+    };
+    while (stmt.step()) {
+        if (!described) {
+            stmt.describe(header);
+            described = true;
+        }
+        stmt.readRow(header, block);
+        if (blockSize > 0 && block.rows_size() >= blockSize && !flush()) return;
+    }
+    if (!described) stmt.describe(header);  // no rows: declared types still describe the columns
+    if (!sentAny || block.rows_size() > 0) flush();
+}
+
+}  // namespace quorvel::server

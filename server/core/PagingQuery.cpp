@@ -1,0 +1,74 @@
+#include "core/PagingQuery.h"
+
+#include "core/Statement.h"
+#include "sql/Translator.h"
+
+#include <strings.h>
+
+namespace quorvel::server {
+namespace {
+
+const mw::Good& good(const mw::Parcel& params, const char* name) {
+    for (const auto& g : params.goods())
+        if (strcasecmp(g.name().c_str(), name) == 0) return g;
+    throw CallError(mw::BAD_REQUEST, std::string("PagingQuery needs the parameter ") + name);
+}
+
+int64_t integerOf(const mw::Good& g) {
+    if (g.value().kind_case() == mw::Value::kInteger) return g.value().integer();
+    if (g.value().kind_case() == mw::Value::kText) {
+        try {
+            return std::stoll(g.value().text());
+        } catch (const std::exception&) {
+        }
+    }
+    throw CallError(mw::BAD_REQUEST, "PagingQuery: " + g.name() + " must be an integer");
+}
+
+}  // namespace
+
+void runPagingQuery(Connection& c, const mw::Parcel& params, mw::StoredProcReply& reply) {
+    const std::string select = good(params, "@sqlstr").value().text();
+    const int64_t page = integerOf(good(params, "@currentpage"));
+    const int64_t size = integerOf(good(params, "@pagesize"));
+    if (page < 1 || size < 1) throw CallError(mw::BAD_REQUEST, "PagingQuery: page and page size start at 1");
+
+    std::vector<std::string> statements;
+    try {
+        statements = sql::translateForSqlite(select).statements;
+    } catch (const sql::TranslateError& e) {
+        throw CallError(mw::UNSUPPORTED_SQL, e.what());
+    }
+    if (statements.size() != 1) throw CallError(mw::BAD_REQUEST, "PagingQuery takes exactly one select");
+    const std::string& inner = statements.front();
+
+    int64_t total = 0;
+    mw::Dataset rows;
+    // Count and page come from one snapshot, so the total matches the page.
+    const bool ownTransaction = !c.inTransaction();
+    if (ownTransaction) c.exec("BEGIN");
+    try {
+        {
+            Statement count(c.handle(), "SELECT count(*) FROM (" + inner + ")");
+            count.step();
+            total = sqlite3_column_int64(count.handle(), 0);
+        }
+        Statement pageStmt(c.handle(), "SELECT * FROM (" + inner + ") LIMIT ?1 OFFSET ?2");
+        pageStmt.bindInt(1, size);
+        pageStmt.bindInt(2, (page - 1) * size);
+        rows = pageStmt.readAll();
+    } catch (...) {
+        if (ownTransaction) sqlite3_exec(c.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    if (ownTransaction) c.exec("COMMIT");
+
+    *reply.mutable_params() = params;
+    for (auto& g : *reply.mutable_params()->mutable_goods()) {
+        if (strcasecmp(g.name().c_str(), "@allrecords") == 0) g.mutable_value()->set_integer(total);
+    }
+    reply.add_results();  // the first result set is not used by the grids
+    *reply.add_results() = std::move(rows);
+}
+
+}  // namespace quorvel::server

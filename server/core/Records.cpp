@@ -1,0 +1,134 @@
+#include "core/Records.h"
+
+#include "core/Statement.h"
+#include "core/TableInfo.h"
+#include "sql/Quote.h"
+#include "sql/Translator.h"
+
+#include <strings.h>
+
+namespace quorvel::server {
+namespace {
+
+struct NamedValue {
+    std::string name;
+    const mw::Value* value;
+};
+
+std::vector<NamedValue> valuesOf(const mw::RecordRequest& request) {
+    std::vector<NamedValue> values;
+    if (request.parcel().goods_size() > 0) {
+        for (const auto& good : request.parcel().goods()) values.push_back({good.name(), &good.value()});
+    } else if (request.dataset().rows_size() > 0) {
+        const auto& row = request.dataset().rows(0);
+        for (int i = 0; i < request.dataset().fields_size() && i < row.values_size(); ++i)
+            values.push_back({request.dataset().fields(i).name(), &row.values(i)});
+    }
+    if (values.empty()) throw CallError(mw::BAD_REQUEST, "no values to write");
+    return values;
+}
+
+std::vector<NamedValue> rowValues(const mw::Dataset& dataset, int row) {
+    std::vector<NamedValue> values;
+    for (int i = 0; i < dataset.fields_size() && i < dataset.rows(row).values_size(); ++i)
+        values.push_back({dataset.fields(i).name(), &dataset.rows(row).values(i)});
+    return values;
+}
+
+// The client's condition is SQL Server text, so the whole update is built in that
+// dialect (names bracketed, values as parameters) and translated; it must stay one statement.
+std::string translatedSingle(const std::string& sqlServerText) {
+    sql::Translation t;
+    try {
+        t = sql::translateForSqlite(sqlServerText, sql::Placeholders::Allowed);
+    } catch (const sql::TranslateError& e) {
+        throw CallError(mw::UNSUPPORTED_SQL, e.what());
+    }
+    if (t.statements.size() != 1) throw CallError(mw::BAD_REQUEST, "the condition must be one expression");
+    return t.statements.front();
+}
+
+std::string bracketed(const std::string& name) {
+    std::string out = "[";
+    for (char c : name) {
+        if (c == ']') out += ']';
+        out += c;
+    }
+    return out + "]";
+}
+
+int64_t insertRow(Connection& c, const TableInfo& table, const std::vector<NamedValue>& values) {
+    std::string names, marks;
+    for (const auto& v : values) {
+        const ColumnInfo& column = table.column(v.name);
+        names += (names.empty() ? "" : ",") + sql::quoteIdentifier(column.name);
+        marks += marks.empty() ? "?" : ",?";
+    }
+    Statement stmt(c.handle(), "INSERT INTO " + sql::quoteIdentifier(table.name) + " (" + names + ") VALUES (" + marks + ")");
+    for (size_t i = 0; i < values.size(); ++i)
+        stmt.bind(static_cast<int>(i + 1), *values[i].value, table.column(values[i].name).type);
+    stmt.step();
+    return sqlite3_changes64(c.handle());
+}
+
+int64_t updateRows(Connection& c, const TableInfo& table, const std::vector<NamedValue>& values,
+                   const std::vector<NamedValue>& keys, const std::string& condition) {
+    std::string sets, where;
+    for (const auto& v : values) sets += (sets.empty() ? "" : ",") + bracketed(table.column(v.name).name) + "=?";
+    for (const auto& k : keys)
+        where += (where.empty() ? "" : " AND ") + bracketed(table.column(k.name).name) + "=?";
+    if (!condition.empty()) where += (where.empty() ? "" : " AND ") + ("(" + condition + ")");
+    Statement stmt(c.handle(), translatedSingle("UPDATE " + bracketed(table.name) + " SET " + sets +
+                                                (where.empty() ? "" : " WHERE " + where)));
+    int index = 1;
+    for (const auto& v : values) stmt.bind(index++, *v.value, table.column(v.name).type);
+    for (const auto& k : keys) stmt.bind(index++, *k.value, table.column(k.name).type);
+    stmt.step();
+    return sqlite3_changes64(c.handle());
+}
+
+bool isKey(const std::string& name, const google::protobuf::RepeatedPtrField<std::string>& keys) {
+    for (const auto& k : keys)
+        if (strcasecmp(k.c_str(), name.c_str()) == 0) return true;
+    return false;
+}
+
+}  // namespace
+
+int64_t appendRecord(Connection& c, const mw::RecordRequest& request) {
+    const TableInfo table = describeTable(c, request.table());
+    return insertRow(c, table, valuesOf(request));
+}
+
+int64_t updateRecord(Connection& c, const mw::RecordRequest& request) {
+    if (request.condition().empty()) throw CallError(mw::BAD_REQUEST, "an update needs a condition");
+    const TableInfo table = describeTable(c, request.table());
+    return updateRows(c, table, valuesOf(request), {}, request.condition());
+}
+
+int64_t writeDataset(Connection& c, const mw::WriteDatasetRequest& request) {
+    const TableInfo table = describeTable(c, request.table());
+    int64_t changed = 0;
+    c.atomically([&] {
+        for (int r = 0; r < request.dataset().rows_size(); ++r) changed += insertRow(c, table, rowValues(request.dataset(), r));
+    });
+    return changed;
+}
+
+int64_t updateDataset(Connection& c, const mw::WriteDatasetRequest& request) {
+    if (request.key_fields_size() == 0) throw CallError(mw::BAD_REQUEST, "an update by key needs key fields");
+    const TableInfo table = describeTable(c, request.table());
+    int64_t changed = 0;
+    c.atomically([&] {
+        for (int r = 0; r < request.dataset().rows_size(); ++r) {
+            std::vector<NamedValue> values, keys;
+            for (auto& v : rowValues(request.dataset(), r)) (isKey(v.name, request.key_fields()) ? keys : values).push_back(v);
+            if (keys.size() != static_cast<size_t>(request.key_fields_size()))
+                throw CallError(mw::BAD_REQUEST, "the dataset lacks a key field");
+            if (!values.empty()) changed += updateRows(c, table, values, keys, request.condition());
+        }
+    });
+    return changed;
+}
+
+}  // namespace quorvel::server

@@ -1,0 +1,16 @@
+#pragma once
+// The tables of a desk database and the rows a new installation starts with.
+#include "core/Connection.h"
+
+#include <string>
+
+namespace quorvel::server {
+
+// Creates whatever tables are missing. Returns true when the database was new.
+bool ensureSchema(Connection& connection);
+
+// Fills a new database: organisation, roles, branch, first operator and its
+// account, function tree, a card level, a category and a meeting.
+void seedNewDatabase(Connection& connection, const std::string& firstOperatorPassword);
+
+}  // namespace quorvel::server

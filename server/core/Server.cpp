@@ -1,0 +1,153 @@
+#include "core/Server.h"
+
+#include "core/Database.h"
+#include "core/MessageService.h"
+#include "core/Schema.h"
+#include "core/SessionRegistry.h"
+#include "core/TaskService.h"
+#include "core/WebServer.h"
+
+#include <grpcpp/grpcpp.h>
+#include <sys/stat.h>
+
+#include <condition_variable>
+#include <fstream>
+#include <random>
+#include <thread>
+
+namespace quorvel::server {
+namespace {
+
+constexpr const char* kDatabaseFile = "quorvel.db";
+constexpr const char* kPasswordFile = "first-operator-password.txt";
+
+std::string generatePassword() {
+    static const char alphabet[] = "abcdefghjkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+    std::random_device rd;
+    std::string password;
+    for (int i = 0; i < 12; ++i) password += alphabet[rd() % (sizeof alphabet - 1)];
+    return password;
+}
+
+// The generated password is kept where only the server's own user can read it.
+void keepPassword(const std::filesystem::path& file, const std::string& password) {
+    const mode_t old = ::umask(077);
+    std::ofstream(file) << password << '\n';
+    ::umask(old);
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+std::unique_ptr<grpc::Server> listen(grpc::Service& service, const std::string& address, int port, int& bound) {
+    grpc::ServerBuilder builder;
+    builder.AddListeningPort(address + ":" + std::to_string(port), grpc::InsecureServerCredentials(), &bound);
+    builder.RegisterService(&service);
+    // A desk that vanishes without closing its connection is noticed within seconds.
+    builder.AddChannelArgument(GRPC_ARG_KEEPALIVE_TIME_MS, 5000);
+    builder.AddChannelArgument(GRPC_ARG_KEEPALIVE_TIMEOUT_MS, 5000);
+    builder.AddChannelArgument(GRPC_ARG_KEEPALIVE_PERMIT_WITHOUT_CALLS, 1);
+    builder.AddChannelArgument(GRPC_ARG_HTTP2_MIN_RECV_PING_INTERVAL_WITHOUT_DATA_MS, 1000);
+    builder.AddChannelArgument(GRPC_ARG_HTTP2_MAX_PING_STRIKES, 0);
+    builder.AddChannelArgument(GRPC_ARG_ALLOW_REUSEPORT, 0);
+    builder.SetMaxReceiveMessageSize(64 * 1024 * 1024);
+    builder.SetMaxSendMessageSize(64 * 1024 * 1024);
+    auto server = builder.BuildAndStart();
+    if (!server || bound == 0)
+        throw StartError("cannot listen on " + address + ":" + std::to_string(port) + " (port taken or address unusable)");
+    return server;
+}
+
+}  // namespace
+
+struct Server::Impl {
+    ServerOptions options;
+    std::unique_ptr<Database> db;
+    std::unique_ptr<SessionRegistry> sessions;
+    std::unique_ptr<TaskService> task;
+    std::unique_ptr<MessageService> message;
+    std::unique_ptr<grpc::Server> taskServer, messageServer;
+    std::unique_ptr<WebServer> web;
+    int taskPort = 0, messagePort = 0;
+    std::string generatedPassword;
+
+    std::thread sweeper;
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool stopping = false;
+    bool stopped = false;
+
+    void openDatabase() {
+        std::error_code ec;
+        std::filesystem::create_directories(options.dataDir / "update", ec);
+        std::filesystem::create_directories(options.dataDir / "backup", ec);
+        if (ec || !std::filesystem::is_directory(options.dataDir))
+            throw StartError("data directory " + options.dataDir.string() + " is unusable: " +
+                             (ec ? ec.message() : "not a directory"));
+        db = std::make_unique<Database>(options.dataDir / kDatabaseFile);
+        try {
+            Lease connection(*db);
+            if (ensureSchema(*connection)) {
+                std::string password = options.initPassword;
+                if (password.empty()) {
+                    password = generatedPassword = generatePassword();
+                    keepPassword(options.dataDir / kPasswordFile, password);
+                }
+                seedNewDatabase(*connection, password);
+            }
+        } catch (const CallError& e) {
+            throw StartError("database in " + options.dataDir.string() + " is unusable: " + e.what());
+        }
+    }
+};
+
+Server::Server(ServerOptions options) : impl_(std::make_unique<Impl>()) { impl_->options = std::move(options); }
+
+Server::~Server() { stop(); }
+
+void Server::start() {
+    Impl& d = *impl_;
+    if (d.options.transferKey.empty()) throw StartError("a transfer key is required");
+    d.openDatabase();
+    d.sessions = std::make_unique<SessionRegistry>(*d.db, d.options.idleTimeout);
+    d.task = std::make_unique<TaskService>(*d.db, *d.sessions, d.options.transferKey, d.options.dataDir,
+                                           static_cast<int>(d.options.heartbeat.count()));
+    d.message = std::make_unique<MessageService>(*d.sessions, d.options.heartbeat);
+    d.taskServer = listen(*d.task, d.options.listen, d.options.taskPort, d.taskPort);
+    d.messageServer = listen(*d.message, d.options.listen, d.options.messagePort, d.messagePort);
+    try {
+        d.web = std::make_unique<WebServer>(d.options.dataDir / "update", d.options.listen, d.options.webPort);
+    } catch (const std::exception& e) {
+        throw StartError(e.what());
+    }
+    d.sweeper = std::thread([&d] {
+        std::unique_lock lock(d.mutex);
+        while (!d.wake.wait_for(lock, std::chrono::seconds(1), [&] { return d.stopping; })) d.sessions->sweep();
+    });
+}
+
+void Server::stop() {
+    Impl& d = *impl_;
+    {
+        std::lock_guard lock(d.mutex);
+        if (d.stopped) return;
+        d.stopped = d.stopping = true;
+    }
+    d.wake.notify_all();
+    if (d.sweeper.joinable()) d.sweeper.join();
+    if (d.message) d.message->stop();
+    const auto deadline = std::chrono::system_clock::now() + std::chrono::seconds(2);
+    if (d.messageServer) d.messageServer->Shutdown(deadline);
+    if (d.taskServer) d.taskServer->Shutdown(deadline);
+    if (d.web) d.web->stop();
+    if (d.sessions) d.sessions->endAll();
+}
+
+void Server::wait() {
+    if (impl_->taskServer) impl_->taskServer->Wait();
+}
+
+int Server::taskPort() const { return impl_->taskPort; }
+int Server::messagePort() const { return impl_->messagePort; }
+int Server::webPort() const { return impl_->web ? impl_->web->port() : 0; }
+const std::string& Server::generatedPassword() const { return impl_->generatedPassword; }
+
+}  // namespace quorvel::server

@@ -1,0 +1,20 @@
+#pragma once
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+namespace quorvel::server {
+
+struct ServerOptions {
+    std::filesystem::path dataDir;
+    std::string listen = "127.0.0.1";
+    int taskPort = 5881;     // 0 picks a free port (tests)
+    int messagePort = 5882;
+    int webPort = 1880;
+    std::string initPassword;  // first operator's password for a new database; empty: generated
+    std::string transferKey;
+    std::chrono::milliseconds heartbeat{1000};
+    std::chrono::milliseconds idleTimeout{std::chrono::minutes(2)};  // sessions without a liveness stream
+};
+
+}  // namespace quorvel::server

@@ -1,0 +1,35 @@
+#pragma once
+// One call on behalf of a live session: holds the session's call lock and gives
+// the connection the call runs on (the session's transaction, if one is open).
+#include "core/SessionRegistry.h"
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace quorvel::server {
+
+class SessionCall {
+public:
+    // Throws CallError(NO_SESSION) when token names no live session.
+    SessionCall(SessionRegistry& registry, const std::string& token);
+    ~SessionCall();
+    SessionCall(const SessionCall&) = delete;
+    SessionCall& operator=(const SessionCall&) = delete;
+
+    Session& session() { return *session_; }
+    Connection& connection();
+
+    // Keeps the call's connection with the session after the call (transaction begun).
+    void pinConnection();
+    // Gives the session's kept connection back to the pool (transaction ended).
+    void unpinConnection();
+
+private:
+    SessionRegistry& registry_;
+    std::shared_ptr<Session> session_;
+    std::unique_lock<std::mutex> lock_;
+    std::unique_ptr<Connection> leased_;
+};
+
+}  // namespace quorvel::server

@@ -1,0 +1,64 @@
+#pragma once
+// Live sessions: who signed on, their bound role, and the connection a session
+// keeps while its transaction is open.
+#include "core/Database.h"
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace quorvel::server {
+
+struct Session {
+    std::string token;
+    std::string account;
+    std::string operatorRole;  // the operator's RoleId when signing on
+    std::string boundRole;     // what the client bound with BindRoleId
+
+    std::mutex callMutex;  // a session's calls run one at a time, in order
+    std::unique_ptr<Connection> pinned;  // open transaction, if any
+    bool ended = false;  // guarded by callMutex
+
+    bool isAdministrator() const { return operatorRole == "00"; }
+};
+
+class SessionRegistry {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    SessionRegistry(Database& db, Clock::duration idleTimeout) : db_(db), idleTimeout_(idleTimeout) {}
+
+    std::shared_ptr<Session> open(const std::string& account, const std::string& operatorRole);
+    // The live session of token, marked as seen now; nullptr when there is none.
+    std::shared_ptr<Session> find(const std::string& token);
+    // Ends a session: its open transaction is rolled back.
+    void end(const std::string& token);
+
+    // A liveness stream keeps its session alive; when the stream goes, the session goes.
+    void attachListener(const std::string& token);
+    void detachListener(const std::string& token);
+    // Ends sessions without a listener that have not been seen for the idle timeout.
+    void sweep();
+    void endAll();
+
+    size_t count();
+
+private:
+    struct Entry {
+        std::shared_ptr<Session> session;
+        Clock::time_point lastSeen;
+        int listeners = 0;
+        int calls = 0;
+    };
+    void finish(const std::shared_ptr<Session>& session);
+
+    friend class SessionCall;
+    Database& db_;
+    Clock::duration idleTimeout_;
+    std::mutex mutex_;
+    std::map<std::string, Entry> sessions_;
+};
+
+}  // namespace quorvel::server

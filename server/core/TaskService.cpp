@@ -1,0 +1,287 @@
+#include "core/TaskService.h"
+
+#include "core/Accounts.h"
+#include "core/Backup.h"
+#include "core/KeyGenerator.h"
+#include "core/PagingQuery.h"
+#include "core/Records.h"
+#include "core/SessionCall.h"
+
+#include <strings.h>
+
+namespace quorvel::server {
+namespace {
+
+template <class Reply>
+void fail(Reply* reply, mw::ErrorCode code, const std::string& text) {
+    reply->mutable_error()->set_code(code);
+    reply->mutable_error()->set_text(text);
+}
+
+// Compares without leaking through timing how much of the key was right.
+bool sameKey(const std::string& given, const std::string& expected) {
+    if (given.size() != expected.size() || expected.empty()) return false;
+    unsigned char diff = 0;
+    for (size_t i = 0; i < given.size(); ++i) diff |= static_cast<unsigned char>(given[i] ^ expected[i]);
+    return diff == 0;
+}
+
+void requireAdministrator(SessionCall& call) {
+    if (!call.session().isAdministrator())
+        throw CallError(mw::NOT_ALLOWED, "only an operator of the administrator role may do this");
+}
+
+// The first column of the first row, as text; NULL when there is no row.
+mw::Value firstValueAsText(const mw::Dataset& ds) {
+    mw::Value v;
+    if (ds.rows_size() == 0 || ds.rows(0).values_size() == 0) {
+        v.set_is_null(true);
+        return v;
+    }
+    const mw::Value& first = ds.rows(0).values(0);
+    switch (first.kind_case()) {
+    case mw::Value::kText: v.set_text(first.text()); break;
+    case mw::Value::kInteger: v.set_text(std::to_string(first.integer())); break;
+    case mw::Value::kBoolean: v.set_text(first.boolean() ? "1" : "0"); break;
+    case mw::Value::kReal: v.set_text(std::to_string(first.real())); break;
+    case mw::Value::kDatetime: v.set_text(first.datetime()); break;
+    case mw::Value::kBlob: v.set_text(first.blob()); break;
+    default: v.set_is_null(true); break;
+    }
+    return v;
+}
+
+bool startsWithSelect(const std::string& sql) {
+    size_t i = sql.find_first_not_of(" \t\r\n(");
+    return i != std::string::npos && strncasecmp(sql.c_str() + i, "select", 6) == 0;
+}
+
+}  // namespace
+
+template <class Reply, class Fn>
+grpc::Status TaskService::inSession(const std::string& token, Reply* reply, Fn&& fn) {
+    try {
+        SessionCall call(sessions_, token);
+        fn(call);
+    } catch (const CallError& e) {
+        fail(reply, e.code(), e.what());
+    } catch (const std::exception& e) {
+        fail(reply, mw::SQL_FAILED, e.what());
+    }
+    return grpc::Status::OK;
+}
+
+grpc::Status TaskService::Connect(Ctx*, const mw::ConnectRequest* req, mw::ConnectReply* reply) {
+    if (!sameKey(req->transfer_key(), transferKey_)) {
+        reply->set_outcome(mw::WRONG_KEY);
+        reply->set_message("the transfer key does not match the server's");
+        return grpc::Status::OK;
+    }
+    try {
+        Lease connection(db_);
+        const SignOnCheck check = checkSignOn(*connection, req->account(), req->password());
+        reply->set_outcome(check.outcome);
+        if (check.outcome != mw::CONNECTED) {
+            reply->set_message(check.outcome == mw::UNKNOWN_ACCOUNT ? "unknown account" : "wrong password");
+            return grpc::Status::OK;
+        }
+        auto session = sessions_.open(req->account(), check.operatorRole);
+        reply->set_session(session->token);
+        reply->set_heartbeat_ms(heartbeatMs_);
+    } catch (const std::exception& e) {
+        reply->set_outcome(mw::REFUSED);
+        reply->set_message(e.what());
+    }
+    return grpc::Status::OK;
+}
+
+grpc::Status TaskService::Disconnect(Ctx*, const mw::SessionRequest* req, mw::ExecuteReply*) {
+    sessions_.end(req->session());
+    return grpc::Status::OK;
+}
+
+grpc::Status TaskService::BindRoleId(Ctx*, const mw::BindRoleRequest* req, mw::ExecuteReply* reply) {
+    return inSession(req->session(), reply, [&](SessionCall& call) { call.session().boundRole = req->role_id(); });
+}
+
+grpc::Status TaskService::ReadDataset(Ctx*, const mw::SqlRequest* req, mw::DatasetReply* reply) {
+    return inSession(req->session(), reply,
+                     [&](SessionCall& call) { *reply->mutable_dataset() = call.connection().query(req->sql()); });
+}
+
+grpc::Status TaskService::ReadLargeDataset(Ctx* ctx, const mw::LargeReadRequest* req,
+                                           grpc::ServerWriter<mw::DatasetReply>* writer) {
+    mw::DatasetReply failure;
+    inSession(req->session(), &failure, [&](SessionCall& call) {
+        const int block = req->block_size() > 0 ? req->block_size() : 50;
+        call.connection().queryInBlocks(req->sql(), block, [&](mw::Dataset&& rows) {
+            mw::DatasetReply reply;
+            *reply.mutable_dataset() = std::move(rows);
+            return !ctx->IsCancelled() && writer->Write(reply);
+        });
+    });
+    if (failure.has_error()) writer->Write(failure);
+    return grpc::Status::OK;
+}
+
+grpc::Status TaskService::ReadSimpleResult(Ctx*, const mw::SqlRequest* req, mw::ValueReply* reply) {
+    return inSession(req->session(), reply, [&](SessionCall& call) {
+        const mw::Dataset ds = call.connection().query(req->sql());
+        if (ds.rows_size() == 0 || ds.rows(0).values_size() == 0) throw CallError(mw::SQL_FAILED, "the select returned no value");
+        *reply->mutable_value() = ds.rows(0).values(0);
+    });
+}
+
+grpc::Status TaskService::ExecuteCommand(Ctx*, const mw::SqlRequest* req, mw::ExecuteReply* reply) {
+    return inSession(req->session(), reply,
+                     [&](SessionCall& call) { reply->set_rows_affected(call.connection().execute(req->sql())); });
+}
+
+grpc::Status TaskService::ExecuteSql(Ctx*, const mw::ExecuteRequest* req, mw::ExecuteReply* reply) {
+    return inSession(req->session(), reply, [&](SessionCall& call) {
+        if (req->want_value() && startsWithSelect(req->sql())) {
+            *reply->mutable_value() = firstValueAsText(call.connection().query(req->sql()));
+        } else {
+            reply->set_rows_affected(call.connection().execute(req->sql()));
+        }
+    });
+}
+
+grpc::Status TaskService::ExecuteBatchSql(Ctx*, const mw::BatchRequest* req, mw::ExecuteReply* reply) {
+    return inSession(req->session(), reply, [&](SessionCall& call) {
+        Connection& c = call.connection();
+        int64_t changed = 0;
+        c.atomically([&] {
+            for (int i = 0; i < req->statements_size(); ++i) {
+                try {
+                    changed += c.execute(req->statements(i));
+                } catch (const CallError& e) {
+                    throw CallError(e.code(), "statement " + std::to_string(i + 1) + " of the batch: " + e.what());
+                }
+            }
+        });
+        reply->set_rows_affected(changed);
+    });
+}
+
+grpc::Status TaskService::AppendRecord(Ctx*, const mw::RecordRequest* req, mw::ExecuteReply* reply) {
+    return inSession(req->session(), reply,
+                     [&](SessionCall& call) { reply->set_rows_affected(appendRecord(call.connection(), *req)); });
+}
+
+grpc::Status TaskService::UpdateRecord(Ctx*, const mw::RecordRequest* req, mw::ExecuteReply* reply) {
+    return inSession(req->session(), reply,
+                     [&](SessionCall& call) { reply->set_rows_affected(updateRecord(call.connection(), *req)); });
+}
+
+grpc::Status TaskService::WriteDataset(Ctx*, const mw::WriteDatasetRequest* req, mw::ExecuteReply* reply) {
+    return inSession(req->session(), reply,
+                     [&](SessionCall& call) { reply->set_rows_affected(writeDataset(call.connection(), *req)); });
+}
+
+grpc::Status TaskService::UpdateDataset(Ctx*, const mw::WriteDatasetRequest* req, mw::ExecuteReply* reply) {
+    return inSession(req->session(), reply,
+                     [&](SessionCall& call) { reply->set_rows_affected(updateDataset(call.connection(), *req)); });
+}
+
+grpc::Status TaskService::BeginTrans(Ctx*, const mw::SessionRequest* req, mw::ExecuteReply* reply) {
+    return inSession(req->session(), reply, [&](SessionCall& call) {
+        if (call.session().pinned) throw CallError(mw::BAD_REQUEST, "a transaction is already open");
+        // The write lock is taken at once, so desks never deadlock upgrading a read.
+        call.connection().exec("BEGIN IMMEDIATE");
+        call.pinConnection();
+    });
+}
+
+grpc::Status TaskService::CommitTrans(Ctx*, const mw::SessionRequest* req, mw::ExecuteReply* reply) {
+    return inSession(req->session(), reply, [&](SessionCall& call) {
+        if (!call.session().pinned) throw CallError(mw::BAD_REQUEST, "no transaction is open");
+        try {
+            call.connection().exec("COMMIT");
+        } catch (...) {
+            call.unpinConnection();  // rolls back what could not be committed
+            throw;
+        }
+        call.unpinConnection();
+    });
+}
+
+grpc::Status TaskService::RollbackTrans(Ctx*, const mw::SessionRequest* req, mw::ExecuteReply* reply) {
+    return inSession(req->session(), reply, [&](SessionCall& call) {
+        if (!call.session().pinned) throw CallError(mw::BAD_REQUEST, "no transaction is open");
+        call.unpinConnection();
+    });
+}
+
+grpc::Status TaskService::CheckValueExists(Ctx*, const mw::SqlRequest* req, mw::ExistsReply* reply) {
+    return inSession(req->session(), reply, [&](SessionCall& call) {
+        const mw::Dataset ds = call.connection().query(req->sql());
+        bool exists = false;
+        if (ds.rows_size() > 0 && ds.rows(0).values_size() > 0) {
+            const mw::Value& v = ds.rows(0).values(0);
+            exists = v.kind_case() == mw::Value::kInteger ? v.integer() > 0
+                     : v.kind_case() == mw::Value::kReal  ? v.real() > 0
+                     : v.kind_case() == mw::Value::kText  ? std::atoll(v.text().c_str()) > 0
+                                                          : false;
+        }
+        reply->set_exists(exists);
+    });
+}
+
+grpc::Status TaskService::GenerateId(Ctx*, const mw::GenerateIdRequest* req, mw::ValueReply* reply) {
+    return inSession(req->session(), reply, [&](SessionCall& call) {
+        *reply->mutable_value() = generateId(call.connection(), req->table(), req->key_field(), req->mask());
+    });
+}
+
+grpc::Status TaskService::FreeUnusedId(Ctx*, const mw::FreeIdRequest* req, mw::ExecuteReply* reply) {
+    return inSession(req->session(), reply, [&](SessionCall& call) {
+        freeUnusedId(call.connection(), req->table(), req->key_field(), req->value());
+    });
+}
+
+grpc::Status TaskService::RunStoredProc(Ctx*, const mw::StoredProcRequest* req, mw::StoredProcReply* reply) {
+    return inSession(req->session(), reply, [&](SessionCall& call) {
+        if (strcasecmp(req->procedure().c_str(), "PagingQuery") != 0)
+            throw CallError(mw::BAD_REQUEST, "no stored procedure " + req->procedure());
+        runPagingQuery(call.connection(), req->params(), *reply);
+    });
+}
+
+grpc::Status TaskService::AddUser(Ctx*, const mw::UserRequest* req, mw::ExecuteReply* reply) {
+    return inSession(req->session(), reply, [&](SessionCall& call) {
+        requireAdministrator(call);
+        addAccount(call.connection(), *req);
+    });
+}
+
+grpc::Status TaskService::UpdateUser(Ctx*, const mw::UserRequest* req, mw::ExecuteReply* reply) {
+    return inSession(req->session(), reply, [&](SessionCall& call) {
+        requireAdministrator(call);
+        updateAccount(call.connection(), *req);
+    });
+}
+
+grpc::Status TaskService::RemoveUser(Ctx*, const mw::UserRequest* req, mw::ExecuteReply* reply) {
+    return inSession(req->session(), reply, [&](SessionCall& call) {
+        requireAdministrator(call);
+        removeAccount(call.connection(), *req);
+    });
+}
+
+grpc::Status TaskService::BackupDatabase(Ctx*, const mw::BackupRequest* req, mw::ExecuteReply* reply) {
+    return inSession(req->session(), reply, [&](SessionCall& call) {
+        requireAdministrator(call);
+        backupDatabase(call.connection(), resolveBackupPath(dataDir_, req->path()));
+    });
+}
+
+grpc::Status TaskService::RestoreDatabase(Ctx*, const mw::BackupRequest* req, mw::ExecuteReply* reply) {
+    return inSession(req->session(), reply, [&](SessionCall& call) {
+        requireAdministrator(call);
+        if (call.session().pinned) throw CallError(mw::BAD_REQUEST, "end the open transaction before a restore");
+        restoreDatabase(call.connection(), resolveBackupPath(dataDir_, req->path()));
+    });
+}
+
+}  // namespace quorvel::server

@@ -1,0 +1,60 @@
+#pragma once
+// The task port: sign-on and every accessor operation, each on behalf of a live session.
+#include "core/Database.h"
+#include "core/SessionRegistry.h"
+#include "middleware.grpc.pb.h"
+
+#include <filesystem>
+#include <string>
+
+namespace quorvel::server {
+
+class SessionCall;
+
+class TaskService final : public mw::Task::Service {
+public:
+    TaskService(Database& db, SessionRegistry& sessions, std::string transferKey, std::filesystem::path dataDir,
+                int heartbeatMs)
+        : db_(db), sessions_(sessions), transferKey_(std::move(transferKey)), dataDir_(std::move(dataDir)),
+          heartbeatMs_(heartbeatMs) {}
+
+    using Ctx = grpc::ServerContext;
+    grpc::Status Connect(Ctx*, const mw::ConnectRequest*, mw::ConnectReply*) override;
+    grpc::Status Disconnect(Ctx*, const mw::SessionRequest*, mw::ExecuteReply*) override;
+    grpc::Status BindRoleId(Ctx*, const mw::BindRoleRequest*, mw::ExecuteReply*) override;
+    grpc::Status ReadDataset(Ctx*, const mw::SqlRequest*, mw::DatasetReply*) override;
+    grpc::Status ReadLargeDataset(Ctx*, const mw::LargeReadRequest*, grpc::ServerWriter<mw::DatasetReply>*) override;
+    grpc::Status ReadSimpleResult(Ctx*, const mw::SqlRequest*, mw::ValueReply*) override;
+    grpc::Status ExecuteCommand(Ctx*, const mw::SqlRequest*, mw::ExecuteReply*) override;
+    grpc::Status ExecuteSql(Ctx*, const mw::ExecuteRequest*, mw::ExecuteReply*) override;
+    grpc::Status ExecuteBatchSql(Ctx*, const mw::BatchRequest*, mw::ExecuteReply*) override;
+    grpc::Status AppendRecord(Ctx*, const mw::RecordRequest*, mw::ExecuteReply*) override;
+    grpc::Status UpdateRecord(Ctx*, const mw::RecordRequest*, mw::ExecuteReply*) override;
+    grpc::Status WriteDataset(Ctx*, const mw::WriteDatasetRequest*, mw::ExecuteReply*) override;
+    grpc::Status UpdateDataset(Ctx*, const mw::WriteDatasetRequest*, mw::ExecuteReply*) override;
+    grpc::Status BeginTrans(Ctx*, const mw::SessionRequest*, mw::ExecuteReply*) override;
+    grpc::Status CommitTrans(Ctx*, const mw::SessionRequest*, mw::ExecuteReply*) override;
+    grpc::Status RollbackTrans(Ctx*, const mw::SessionRequest*, mw::ExecuteReply*) override;
+    grpc::Status CheckValueExists(Ctx*, const mw::SqlRequest*, mw::ExistsReply*) override;
+    grpc::Status GenerateId(Ctx*, const mw::GenerateIdRequest*, mw::ValueReply*) override;
+    grpc::Status FreeUnusedId(Ctx*, const mw::FreeIdRequest*, mw::ExecuteReply*) override;
+    grpc::Status RunStoredProc(Ctx*, const mw::StoredProcRequest*, mw::StoredProcReply*) override;
+    grpc::Status AddUser(Ctx*, const mw::UserRequest*, mw::ExecuteReply*) override;
+    grpc::Status UpdateUser(Ctx*, const mw::UserRequest*, mw::ExecuteReply*) override;
+    grpc::Status RemoveUser(Ctx*, const mw::UserRequest*, mw::ExecuteReply*) override;
+    grpc::Status BackupDatabase(Ctx*, const mw::BackupRequest*, mw::ExecuteReply*) override;
+    grpc::Status RestoreDatabase(Ctx*, const mw::BackupRequest*, mw::ExecuteReply*) override;
+
+private:
+    // Runs fn for the session of token; any failure goes into reply's error.
+    template <class Reply, class Fn>
+    grpc::Status inSession(const std::string& token, Reply* reply, Fn&& fn);
+
+    Database& db_;
+    SessionRegistry& sessions_;
+    std::string transferKey_;
+    std::filesystem::path dataDir_;
+    int heartbeatMs_;
+};
+
+}  // namespace quorvel::server

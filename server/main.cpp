@@ -1,0 +1,84 @@
+// quorvel-server: the application server the desks connect to.
+#include "core/Server.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <thread>
+
+namespace {
+
+const char* kUsage =
+    "usage: quorvel-server [--data-dir DIR] [--listen ADDR] [--task-port N] [--message-port N]\n"
+    "                      [--web-port N] [--init-password PW] [--transfer-key K]\n";
+
+int parsePort(const std::string& option, const std::string& text) {
+    char* end = nullptr;
+    const long port = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || port < 1 || port > 65535) {
+        std::cerr << "quorvel-server: " << option << " needs a port from 1 to 65535, not '" << text << "'\n";
+        std::exit(2);
+    }
+    return static_cast<int>(port);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    quorvel::server::ServerOptions options;
+    options.dataDir = "data";
+    options.transferKey = QUORVEL_DEFAULT_TRANSFER_KEY;
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (option == "--help" || option == "-h") {
+            std::cout << kUsage;
+            return 0;
+        }
+        if (i + 1 >= argc) {
+            std::cerr << "quorvel-server: " << option << " needs a value\n" << kUsage;
+            return 2;
+        }
+        const std::string value = argv[++i];
+        if (option == "--data-dir") options.dataDir = value;
+        else if (option == "--listen") options.listen = value;
+        else if (option == "--task-port") options.taskPort = parsePort(option, value);
+        else if (option == "--message-port") options.messagePort = parsePort(option, value);
+        else if (option == "--web-port") options.webPort = parsePort(option, value);
+        else if (option == "--init-password") options.initPassword = value;
+        else if (option == "--transfer-key") options.transferKey = value;
+        else {
+            std::cerr << "quorvel-server: unknown option " << option << "\n" << kUsage;
+            return 2;
+        }
+    }
+
+    // Stop cleanly on Ctrl-C or a service stop, so open transactions are rolled back.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+    quorvel::server::Server server(options);
+    try {
+        server.start();
+    } catch (const std::exception& e) {
+        std::cerr << "quorvel-server: " << e.what() << '\n';
+        return 1;
+    }
+    if (!server.generatedPassword().empty())
+        std::cout << "quorvel-server: new database; operator zq001 signs on with password "
+                  << server.generatedPassword() << " (also kept in " << (options.dataDir / "first-operator-password.txt").string()
+                  << ")\n";
+    std::cout << "quorvel-server: listening on " << options.listen << " task port " << server.taskPort()
+              << ", message port " << server.messagePort() << ", web port " << server.webPort() << ", data in "
+              << std::filesystem::absolute(options.dataDir).string() << std::endl;
+
+    int received = 0;
+    sigwait(&signals, &received);
+    std::cout << "quorvel-server: stopping" << std::endl;
+    server.stop();
+    return 0;
+}

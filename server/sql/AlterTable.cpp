@@ -1,0 +1,57 @@
+#include "sql/AlterTable.h"
+
+#include "sql/AsciiCase.h"
+#include "sql/Quote.h"
+#include "sql/TokenCursor.h"
+
+#include <algorithm>
+
+namespace quorvel::sql {
+namespace {
+
+bool isPositiveInteger(const Token& token) {
+  return token.kind == TokenKind::Number && std::all_of(token.text.begin(), token.text.end(), [](char c) {
+           return c >= '0' && c <= '9';
+         }) && token.text.find_first_not_of('0') != std::string::npos;
+}
+
+// VARCHAR(n) or NVARCHAR(n); MAX has no SQLite spelling and means "no limit", which is what SQLite does anyway.
+std::string readTextType(TokenCursor& cursor) {
+  const Token& type = cursor.expectToken();
+  if (!type.isWord("VARCHAR") && !type.isWord("NVARCHAR")) cursor.fail();
+  std::string sqliteType = toUpperAscii(type.text);
+  if (cursor.acceptPunctuation('(')) {
+    const Token& width = cursor.expectToken();
+    if (isPositiveInteger(width)) {
+      sqliteType += "(" + width.text + ")";
+    } else if (!width.isWord("MAX")) {
+      cursor.fail();
+    }
+    cursor.expectPunctuation(')');
+  }
+  return sqliteType;
+}
+
+}  // namespace
+
+std::string translateAlterTable(std::span<const Token> statement) {
+  TokenCursor cursor(statement, "ALTER TABLE");
+  cursor.expectWord("ALTER");
+  cursor.expectWord("TABLE");
+  const std::string table = "ALTER TABLE " + quoteIdentifier(cursor.expectName());
+  if (cursor.acceptWord("ADD")) {
+    cursor.acceptWord("COLUMN");
+    const std::string column = quoteIdentifier(cursor.expectName());
+    const std::string type = readTextType(cursor);
+    cursor.acceptWord("NULL");
+    cursor.expectEnd();
+    return table + " ADD COLUMN " + column + " " + type + " COLLATE MSSQL";
+  }
+  cursor.expectWord("DROP");
+  cursor.expectWord("COLUMN");
+  const std::string column = quoteIdentifier(cursor.expectName());
+  cursor.expectEnd();
+  return table + " DROP COLUMN " + column;
+}
+
+}  // namespace quorvel::sql

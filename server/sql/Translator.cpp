@@ -1,0 +1,26 @@
+#include "sql/Translator.h"
+
+#include "sql/AlterTable.h"
+#include "sql/QueryRewriter.h"
+#include "sql/TokenNesting.h"
+#include "sql/Tokenizer.h"
+#include "sql/TruncateTable.h"
+
+namespace quorvel::sql {
+
+Translation translateForSqlite(std::string_view sqlServerText, Placeholders placeholders) {
+  const std::vector<Token> tokens = tokenize(sqlServerText, placeholders);
+  Translation translation;
+  for (std::span<const Token> statement : splitStatements(tokens)) {
+    if (statement.front().isWord("TRUNCATE")) {
+      for (std::string& part : translateTruncateTable(statement)) translation.statements.push_back(std::move(part));
+    } else if (statement.front().isWord("ALTER")) {
+      translation.statements.push_back(translateAlterTable(statement));
+    } else {
+      translation.statements.push_back(rewriteQuery(statement));
+    }
+  }
+  return translation;
+}
+
+}  // namespace quorvel::sql

@@ -1,0 +1,132 @@
+// Accounts, backup and restore, and the update folder on the web port.
+#include "ServerFixture.h"
+
+#include "common/PasswordCipher.h"
+
+#include <arpa/inet.h>
+#include <grpcpp/grpcpp.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <fstream>
+
+namespace quorvel::testing {
+namespace {
+
+class Administration : public ServerTest {
+protected:
+    mw::ExecuteReply account(grpc::Status (mw::Task::Stub::*method)(grpc::ClientContext*, const mw::UserRequest&,
+                                                                     mw::ExecuteReply*),
+                             WireClient& as, const std::string& id) {
+        grpc::ClientContext ctx;
+        mw::UserRequest req;
+        req.set_session(as.session());
+        req.set_id(id);
+        req.set_name("前台");
+        req.set_type(1);
+        req.set_attribute("01-一店");
+        req.set_description("02-前台接待");
+        mw::ExecuteReply reply;
+        EXPECT_TRUE(((as.stub()).*method)(&ctx, req, &reply).ok());
+        return reply;
+    }
+
+    mw::ExecuteReply backup(grpc::Status (mw::Task::Stub::*method)(grpc::ClientContext*, const mw::BackupRequest&,
+                                                                    mw::ExecuteReply*),
+                            WireClient& as, const std::string& path) {
+        grpc::ClientContext ctx;
+        mw::BackupRequest req;
+        req.set_session(as.session());
+        req.set_database_id("Quorvel");
+        req.set_path(path);
+        mw::ExecuteReply reply;
+        EXPECT_TRUE(((as.stub()).*method)(&ctx, req, &reply).ok());
+        return reply;
+    }
+
+    // A clerk of role 02 with password "pw".
+    std::unique_ptr<WireClient> clerk() {
+        run("insert into Operator(OperatorId,OperatorName,OperatorPassword,RoleId,DepartId,Rights) values('clerk','前台','" +
+            encryptPassword("pw") + "','02','01','1')");
+        EXPECT_EQ(account(&mw::Task::Stub::AddUser, client, "clerk").error().code(), 0);
+        auto desk = std::make_unique<WireClient>(server.address(), server.taskPort());
+        desk->signOn("clerk", "pw", server.transferKey());
+        return desk;
+    }
+};
+
+TEST_F(Administration, AccountsDecideWhoSignsOn) {
+    auto desk = clerk();
+    EXPECT_EQ(account(&mw::Task::Stub::AddUser, client, "clerk").error().code(), mw::SQL_FAILED);  // exists already
+    EXPECT_EQ(account(&mw::Task::Stub::UpdateUser, client, "clerk").error().code(), 0);
+    EXPECT_EQ(account(&mw::Task::Stub::UpdateUser, client, "nobody").error().code(), mw::SQL_FAILED);
+    // Only the administrator role manages accounts.
+    EXPECT_EQ(account(&mw::Task::Stub::AddUser, *desk, "other").error().code(), mw::NOT_ALLOWED);
+    EXPECT_EQ(account(&mw::Task::Stub::RemoveUser, *desk, "zq001").error().code(), mw::NOT_ALLOWED);
+    EXPECT_EQ(account(&mw::Task::Stub::RemoveUser, client, "clerk").error().code(), 0);
+    EXPECT_EQ(client.connect("clerk", "pw", server.transferKey()).outcome(), mw::UNKNOWN_ACCOUNT);
+}
+
+TEST_F(Administration, RestoreGivesBackWhatBackupWrote) {
+    run("insert into Employee(CardId,Name,Photo) values('B1','备份前',NULL)");
+    run("Alter Table Employee Add Hobby Varchar(50)");
+    run("update Employee set Hobby='chess'");
+    auto other = secondDesk();  // another desk stays connected throughout
+    ASSERT_EQ(backup(&mw::Task::Stub::BackupDatabase, client, "before.bak").error().code(), 0);
+    EXPECT_TRUE(std::filesystem::is_regular_file(server.dataDir() / "backup" / "before.bak"));
+    const auto absolute = (server.dataDir() / "copy.bak").string();
+    ASSERT_EQ(backup(&mw::Task::Stub::BackupDatabase, client, absolute).error().code(), 0);
+
+    run("delete from Employee");
+    run("insert into Employee(CardId,Name) values('B2','备份后')");
+    const auto restored = backup(&mw::Task::Stub::RestoreDatabase, client, "before.bak");
+    ASSERT_EQ(restored.error().code(), 0) << restored.error().text();
+    EXPECT_EQ(column(other->read("select CardId,Hobby from Employee order by Id").dataset()),
+              (std::vector<std::string>{"B1"}));
+    EXPECT_EQ(other->scalar("select Hobby from Employee"), "chess");
+    EXPECT_EQ(backup(&mw::Task::Stub::RestoreDatabase, client, absolute).error().code(), 0);
+}
+
+TEST_F(Administration, RestoreRefusesWhatIsNoBackup) {
+    run("insert into Employee(CardId,Name) values('K1','留着')");
+    std::ofstream(server.dataDir() / "backup" / "junk.bak") << "not a database at all, just some text";
+    EXPECT_EQ(backup(&mw::Task::Stub::RestoreDatabase, client, "junk.bak").error().code(), mw::IO_FAILED);
+    EXPECT_EQ(backup(&mw::Task::Stub::RestoreDatabase, client, "missing.bak").error().code(), mw::IO_FAILED);
+    EXPECT_EQ(backup(&mw::Task::Stub::BackupDatabase, client, "/proc/no/such/dir/x.bak").error().code(), mw::IO_FAILED);
+    auto desk = clerk();
+    EXPECT_EQ(backup(&mw::Task::Stub::BackupDatabase, *desk, "clerk.bak").error().code(), mw::NOT_ALLOWED);
+    EXPECT_EQ(client.scalar("select Name from Employee where CardId='K1'"), "留着");
+}
+
+std::string httpGet(int port, const std::string& path) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    ::inet_pton(AF_INET, "127.0.0.1", &addr.sin_addr);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return "no connection";
+    }
+    const std::string request = "GET " + path + " HTTP/1.0\r\n\r\n";
+    ::send(fd, request.data(), request.size(), 0);
+    std::string response;
+    char buf[1024];
+    ssize_t n;
+    while ((n = ::recv(fd, buf, sizeof buf, 0)) > 0) response.append(buf, static_cast<size_t>(n));
+    ::close(fd);
+    return response;
+}
+
+TEST_F(Administration, WebPortServesOnlyTheUpdateFolder) {
+    std::ofstream(server.dataDir() / "update" / "Update.ini") << "[Update]\nVersion=1.0.0.2\n";
+    const std::string ok = httpGet(server.webPort(), "/update/Update.ini");
+    EXPECT_EQ(ok.rfind("HTTP/1.0 200", 0), 0u) << ok;
+    EXPECT_NE(ok.find("Version=1.0.0.2"), std::string::npos);
+    for (const std::string path : {"/update/../quorvel.db", "/update/%2e%2e/quorvel.db", "/quorvel.db", "/update/", "/update/none"})
+        EXPECT_EQ(httpGet(server.webPort(), path).rfind("HTTP/1.0 404", 0), 0u) << path;
+}
+
+}  // namespace
+}  // namespace quorvel::testing

@@ -1,0 +1,78 @@
+#include "ServerFixture.h"
+
+namespace quorvel::testing {
+namespace {
+
+class PagingQuery : public ServerTest {
+protected:
+    void fill(int rows) {
+        std::vector<std::string> inserts;
+        for (int i = 1; i <= rows; ++i)
+            inserts.push_back("insert into SignLog(CardId,number,MeetingId,shopno,signway) values('C" + std::to_string(i) +
+                              "'," + std::to_string(i) + ",0,'01',0)");
+        ASSERT_EQ(client.batch(inserts).error().code(), 0);
+    }
+
+    int64_t total(const mw::StoredProcReply& reply) {
+        for (const auto& g : reply.params().goods())
+            if (g.name() == "@allrecords") return g.value().integer();
+        ADD_FAILURE() << "no @allrecords in the reply";
+        return -1;
+    }
+};
+
+TEST_F(PagingQuery, PagesAndTotals) {
+    struct Case {
+        int rows, page;
+        int64_t expectedTotal;
+        std::vector<std::string> expectedNumbers;  // first and last number on the page
+    };
+    fill(101);
+    const Case cases[] = {
+        {101, 1, 101, {"1", "50"}},
+        {101, 2, 101, {"51", "100"}},
+        {101, 3, 101, {"101", "101"}},
+        {101, 4, 101, {}},  // beyond the end: empty page, true total
+    };
+    for (const auto& c : cases) {
+        const auto reply = client.page("select number,CardId from SignLog order by number", c.page, 50);
+        ASSERT_EQ(reply.error().code(), 0) << reply.error().text();
+        ASSERT_EQ(reply.results_size(), 2);
+        EXPECT_EQ(total(reply), c.expectedTotal);
+        const auto numbers = column(reply.results(1));
+        if (c.expectedNumbers.empty()) {
+            EXPECT_TRUE(numbers.empty()) << "page " << c.page;
+        } else {
+            ASSERT_FALSE(numbers.empty()) << "page " << c.page;
+            EXPECT_EQ(numbers.front(), c.expectedNumbers[0]);
+            EXPECT_EQ(numbers.back(), c.expectedNumbers[1]);
+        }
+        // Column names come through as the select names them.
+        EXPECT_EQ(reply.results(1).fields(1).name(), "CardId");
+    }
+}
+
+TEST_F(PagingQuery, ExactMultipleAndEmptyResult) {
+    fill(100);
+    auto last = client.page("select number from SignLog order by number desc", 2, 50);
+    EXPECT_EQ(total(last), 100);
+    EXPECT_EQ(column(last.results(1)).back(), "1");  // the select's own order holds
+    auto none = client.page("select number from SignLog where number>1000", 1, 50);
+    ASSERT_EQ(none.error().code(), 0) << none.error().text();
+    EXPECT_EQ(total(none), 0);
+    EXPECT_EQ(none.results(1).rows_size(), 0);
+    EXPECT_EQ(none.results(1).fields_size(), 1);  // fields still describe the empty page
+}
+
+TEST_F(PagingQuery, RefusesWhatIsNotOneSelect) {
+    fill(1);
+    for (const std::string bad : {"delete from SignLog", "select 1; select 2", "select from where"}) {
+        const auto reply = client.page(bad, 1, 50);
+        EXPECT_NE(reply.error().code(), 0) << bad;
+    }
+    EXPECT_NE(client.page("select 1", 0, 50).error().code(), 0);
+    EXPECT_EQ(client.scalar("select count(*) from SignLog"), "1");
+}
+
+}  // namespace
+}  // namespace quorvel::testing

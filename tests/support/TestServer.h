@@ -1,0 +1,37 @@
+#pragma once
+// A real quorvel-server for tests: in-process, ephemeral ports, a fresh data
+// directory removed afterwards, first operator "zq001" with a known password.
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace quorvel::server { class Server; }
+
+namespace quorvel::testing {
+
+class TestServer {
+public:
+    static constexpr const char* kAccount = "zq001";
+    static constexpr const char* kPassword = "test-pass";
+
+    TestServer();
+    ~TestServer();
+    TestServer(const TestServer&) = delete;
+    TestServer& operator=(const TestServer&) = delete;
+
+    std::string address() const { return "127.0.0.1"; }
+    int taskPort() const;
+    int messagePort() const;
+    int webPort() const;
+    std::string transferKey() const;
+    const std::filesystem::path& dataDir() const { return dataDir_; }
+
+    // Ends the server as if its machine went away: sessions, streams, everything.
+    void stop();
+
+private:
+    std::filesystem::path dataDir_;
+    std::unique_ptr<server::Server> server_;
+};
+
+}  // namespace quorvel::testing

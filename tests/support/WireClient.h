@@ -1,0 +1,41 @@
+#pragma once
+// The middleware contract spoken directly over gRPC, for server tests and benchmarks.
+#include "middleware.grpc.pb.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace quorvel::testing {
+
+class WireClient {
+public:
+    WireClient(const std::string& address, int taskPort);
+
+    mw::ConnectReply connect(const std::string& account, const std::string& password, const std::string& key);
+    // Connects and keeps the session; throws when refused.
+    void signOn(const std::string& account, const std::string& password, const std::string& key);
+
+    const std::string& session() const { return session_; }
+    void setSession(std::string session) { session_ = std::move(session); }
+    mw::Task::Stub& stub() { return *stub_; }
+
+    mw::DatasetReply read(const std::string& sql);
+    mw::ExecuteReply execute(const std::string& sql);
+    mw::ExecuteReply batch(const std::vector<std::string>& statements);
+    mw::ExecuteReply call(grpc::Status (mw::Task::Stub::*method)(grpc::ClientContext*, const mw::SessionRequest&,
+                                                                 mw::ExecuteReply*));
+    mw::StoredProcReply page(const std::string& select, int page, int size);
+
+    // Text of a value as a test compares it (NULL as "NULL").
+    static std::string text(const mw::Value& value);
+    // The first column of the first row of a read that must succeed.
+    std::string scalar(const std::string& sql);
+
+private:
+    std::shared_ptr<grpc::Channel> channel_;
+    std::unique_ptr<mw::Task::Stub> stub_;
+    std::string session_;
+};
+
+}  // namespace quorvel::testing
