@@ -1,5 +1,9 @@
 #include "sql/MssqlCollation.h"
 
+#include "sql/AsciiCase.h"
+
+#include <algorithm>
+
 namespace quorvel::sql {
 namespace {
 
@@ -63,8 +67,21 @@ std::string_view withoutTrailingBlanks(std::string_view text) {
 }  // namespace
 
 int compareMssql(std::string_view a, std::string_view b) {
-  CodePoints left(withoutTrailingBlanks(a));
-  CodePoints right(withoutTrailingBlanks(b));
+  a = withoutTrailingBlanks(a);
+  b = withoutTrailingBlanks(b);
+  // Card numbers and codes are ASCII: compare those bytes directly, decode only past them.
+  size_t i = 0;
+  const size_t common = std::min(a.size(), b.size());
+  for (; i < common; ++i) {
+    const auto x = static_cast<unsigned char>(a[i]);
+    const auto y = static_cast<unsigned char>(b[i]);
+    if ((x | y) >= 0x80) break;
+    if (x == y) continue;
+    const char lx = toLowerAscii(static_cast<char>(x)), ly = toLowerAscii(static_cast<char>(y));
+    if (lx != ly) return lx < ly ? -1 : 1;
+  }
+  CodePoints left(a.substr(i));
+  CodePoints right(b.substr(i));
   while (!left.atEnd() && !right.atEnd()) {
     const char32_t x = foldCase(left.next());
     const char32_t y = foldCase(right.next());

@@ -30,7 +30,7 @@ void expectTotalOrder(int (*compare)(std::string_view, std::string_view), const 
 
 const std::vector<std::string> kTextSamples = {
     "", " ", "a", "A", "a ", "ab", "AB  ", "a b", "b", "Z", "_", "1", "É", "é", "Ÿ", "ÿ", "ž", "Ž",
-    "张三", "张三 ", "李四", "\xff", "a\xc3", "Ω", "ω", "Я", "я"};
+    "张三", "张三 ", "李四", "\xff", "a\xc3", "Ω", "ω", "Я", "я", "C01张", "c01张 ", "C01李", "C0"};
 const std::vector<std::string> kDateSamples = {"2024-05-10", "2024-05-10 00:00:00.000", "20240510",
                                                "2024/05/10 00:00", "2024-05-09 23:59:59.999", "2024-05-10T00:00:01",
                                                "2023-12-31", "2024-05-10 0", "abc", "ABC ", "", "2024-02-30",
@@ -46,10 +46,11 @@ TEST(MssqlCollation, EqualityIgnoresCaseAndTrailingBlanks) {
   };
   const std::pair<std::string, std::string> same[] = {{"'A'", "'a '"},       {"'abc'", "'ABC  '"},
                                                       {"'Émile'", "'émile'"}, {"'ŽŸ'", "'žÿ'"},
-                                                      {"'张三'", "'张三 '"},   {"''", "'   '"}};
+                                                      {"'张三'", "'张三 '"},   {"''", "'   '"},
+                                                      {"'Card-É7'", "'cARD-é7 '"}};
   for (const auto& [a, b] : same) EXPECT_EQ(equal(a, b), "1") << a << b;
   const std::pair<std::string, std::string> different[] = {
-      {"'a'", "' a'"}, {"'e'", "'é'"}, {"'张三'", "'李四'"}, {"'ab'", "'a b'"}};
+      {"'a'", "' a'"}, {"'e'", "'é'"}, {"'张三'", "'李四'"}, {"'ab'", "'a b'"}, {"'C01张'", "'C01李'"}};
   for (const auto& [a, b] : different) EXPECT_EQ(equal(a, b), "0") << a << b;
 }
 
