@@ -1,4 +1,5 @@
 // quorvel-server: the application server the desks connect to.
+#include "common/DefaultTransferKey.h"
 #include "core/Server.h"
 
 #include <csignal>

@@ -2,7 +2,7 @@
 
 #include "core/Statement.h"
 #include "core/TableInfo.h"
-#include "sql/Quote.h"
+#include "common/SqlQuote.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -31,7 +31,7 @@ std::string render(const Mask& mask, int64_t n) {
 }
 
 bool inUse(Connection& c, const TableInfo& t, const std::string& column, const std::string& key) {
-    Statement stmt(c.handle(), "SELECT 1 FROM " + sql::quoteIdentifier(t.name) + " WHERE " + sql::quoteIdentifier(column) + "=?1 LIMIT 1");
+    Statement stmt(c.handle(), "SELECT 1 FROM " + quoteIdentifier(t.name) + " WHERE " + quoteIdentifier(column) + "=?1 LIMIT 1");
     stmt.bindText(1, key);
     return stmt.step();
 }
@@ -72,8 +72,8 @@ mw::Value generateId(Connection& c, const std::string& table, const std::string&
             }
         }
         if (key.empty()) {
-            const int64_t inTable = maxNumber(c, "SELECT ifnull(max(CAST(" + sql::quoteIdentifier(column) + " AS INTEGER)),-1) FROM " +
-                                                     sql::quoteIdentifier(t.name));
+            const int64_t inTable = maxNumber(c, "SELECT ifnull(max(CAST(" + quoteIdentifier(column) + " AS INTEGER)),-1) FROM " +
+                                                     quoteIdentifier(t.name));
             const int64_t issued = maxNumber(
                 c, "SELECT ifnull(max(CAST(val AS INTEGER)),-1) FROM qv_keygen WHERE tbl=?1 AND fld=?2", t.name, column);
             key = render(mask, std::max<int64_t>({inTable, issued, mask.text ? -1 : 0}) + 1);

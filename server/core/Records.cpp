@@ -2,7 +2,7 @@
 
 #include "core/Statement.h"
 #include "core/TableInfo.h"
-#include "sql/Quote.h"
+#include "common/SqlQuote.h"
 #include "sql/Translator.h"
 
 #include <strings.h>
@@ -61,10 +61,10 @@ int64_t insertRow(Connection& c, const TableInfo& table, const std::vector<Named
     std::string names, marks;
     for (const auto& v : values) {
         const ColumnInfo& column = table.column(v.name);
-        names += (names.empty() ? "" : ",") + sql::quoteIdentifier(column.name);
+        names += (names.empty() ? "" : ",") + quoteIdentifier(column.name);
         marks += marks.empty() ? "?" : ",?";
     }
-    Statement stmt(c.handle(), "INSERT INTO " + sql::quoteIdentifier(table.name) + " (" + names + ") VALUES (" + marks + ")");
+    Statement stmt(c.handle(), "INSERT INTO " + quoteIdentifier(table.name) + " (" + names + ") VALUES (" + marks + ")");
     for (size_t i = 0; i < values.size(); ++i)
         stmt.bind(static_cast<int>(i + 1), *values[i].value, table.column(values[i].name).type);
     stmt.step();
@@ -100,8 +100,8 @@ int64_t appendRecord(Connection& c, const mw::RecordRequest& request) {
     return insertRow(c, table, valuesOf(request));
 }
 
+// Without a condition every row is updated: the organisation record is one row rewritten whole.
 int64_t updateRecord(Connection& c, const mw::RecordRequest& request) {
-    if (request.condition().empty()) throw CallError(mw::BAD_REQUEST, "an update needs a condition");
     const TableInfo table = describeTable(c, request.table());
     return updateRows(c, table, valuesOf(request), {}, request.condition());
 }

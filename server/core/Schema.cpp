@@ -2,7 +2,7 @@
 
 #include "common/PasswordCipher.h"
 #include "core/Statement.h"
-#include "sql/Quote.h"
+#include "common/SqlQuote.h"
 
 #include <string>
 #include <vector>
@@ -153,7 +153,6 @@ bool ensureSchema(Connection& connection) {
 }
 
 void seedNewDatabase(Connection& c, const std::string& firstOperatorPassword) {
-    using sql::quoteLiteral;
     const std::string admin(31, '1');
     const std::string manager = rights({1, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25,
                                         27, 28, 29, 30, 31});

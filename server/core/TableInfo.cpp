@@ -1,7 +1,7 @@
 #include "core/TableInfo.h"
 
 #include "core/Statement.h"
-#include "sql/Quote.h"
+#include "common/SqlQuote.h"
 
 #include <strings.h>
 
@@ -24,7 +24,7 @@ TableInfo describeTable(Connection& connection, const std::string& table) {
         info.name = reinterpret_cast<const char*>(sqlite3_column_text(find.handle(), 0));
     }
     // Declared types decide how values are bound, as they decide how they are read.
-    Statement columns(connection.handle(), "SELECT * FROM " + sql::quoteIdentifier(info.name) + " LIMIT 0");
+    Statement columns(connection.handle(), "SELECT * FROM " + quoteIdentifier(info.name) + " LIMIT 0");
     mw::Dataset header;
     columns.describe(header);
     for (const auto& field : header.fields()) info.columns.push_back({field.name(), field.type()});

@@ -1,7 +1,7 @@
 #include "sql/AlterTable.h"
 
 #include "sql/AsciiCase.h"
-#include "sql/Quote.h"
+#include "common/SqlQuote.h"
 #include "sql/TokenCursor.h"
 
 #include <algorithm>

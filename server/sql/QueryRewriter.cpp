@@ -2,7 +2,7 @@
 
 #include "sql/AsciiCase.h"
 #include "sql/DatePart.h"
-#include "sql/Quote.h"
+#include "common/SqlQuote.h"
 #include "sql/TokenNesting.h"
 #include "sql/TranslateError.h"
 #include "sql/UnsupportedConstructs.h"

@@ -1,6 +1,6 @@
 #include "sql/TruncateTable.h"
 
-#include "sql/Quote.h"
+#include "common/SqlQuote.h"
 #include "sql/TokenCursor.h"
 
 namespace quorvel::sql {

@@ -1,7 +1,7 @@
 // Accessor operations beyond plain statements, through the real server.
 #include "ServerFixture.h"
 
-#include "sql/Quote.h"
+#include "common/SqlQuote.h"
 
 #include <grpcpp/grpcpp.h>
 
@@ -104,8 +104,8 @@ TEST_F(Accessor, ConcurrentDesksLoseNothing) {
 
 TEST_F(Accessor, QuotedValuesTravelIntact) {
     for (const std::string value : {"O'Brien", "'; delete from Operator; --", "它's 中文 ''", "trailing\\"}) {
-        run("insert into SmsLog(CardId,Name,Mobile,Content,Num) values('Q'," + sql::quoteLiteral(value) + ",'','',0)");
-        EXPECT_EQ(client.scalar("select Name from SmsLog where Name=" + sql::quoteLiteral(value)), value);
+        run("insert into SmsLog(CardId,Name,Mobile,Content,Num) values('Q'," + quoteLiteral(value) + ",'','',0)");
+        EXPECT_EQ(client.scalar("select Name from SmsLog where Name=" + quoteLiteral(value)), value);
     }
     EXPECT_EQ(client.scalar("select count(*) from Operator"), "1");
 }

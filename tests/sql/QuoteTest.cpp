@@ -1,6 +1,6 @@
 #include "SqliteDatabase.h"
 
-#include "sql/Quote.h"
+#include "common/SqlQuote.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 #include "TestServer.h"
 
+#include "common/DefaultTransferKey.h"
 #include "core/Server.h"
 
 #include <random>

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace quorvel::sql {
+namespace quorvel {
 
 // 'text' with embedded single quotes doubled: the one way a value becomes SQL text.
 std::string quoteLiteral(std::string_view text);
@@ -14,4 +14,4 @@ std::string quoteIdentifier(std::string_view name);
 // ASCII letters, digits and underscore, not starting with a digit, non-empty.
 bool isPlainIdentifier(std::string_view name);
 
-}  // namespace quorvel::sql
+}  // namespace quorvel

@@ -1,8 +1,8 @@
-#include "sql/Quote.h"
+#include "common/SqlQuote.h"
 
 #include <algorithm>
 
-namespace quorvel::sql {
+namespace quorvel {
 namespace {
 
 std::string quoteWith(char quote, std::string_view text) {
@@ -31,4 +31,4 @@ bool isPlainIdentifier(std::string_view name) {
          std::all_of(name.begin(), name.end(), [](char c) { return isAsciiLetter(c) || isAsciiDigit(c) || c == '_'; });
 }
 
-}  // namespace quorvel::sql
+}  // namespace quorvel

@@ -1,0 +1,7 @@
+#pragma once
+// Runs a blocking call without freezing the GUI: on the application's main
+// thread the call moves to a worker while a local event loop keeps windows
+// painting (user input is held back); elsewhere it simply runs.
+#include <functional>
+
+void RunBlocking(const std::function<void()>& call);

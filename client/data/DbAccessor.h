@@ -1,0 +1,58 @@
+#pragma once
+// The desk's way to run SQL and record operations on the server's database.
+// Every operation blocks its caller (not the GUI, see CallRunner.h) and answers
+// true on success; GetLastError tells why one failed.
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include "data/ClientDataSet.h"
+#include "data/QBParcel.h"
+#include "data/TaskClient.h"
+
+class TDBAccessor : public TTaskClient {
+public:
+    QString TargetDatabaseId;
+
+    // `openAfterRead` false leaves the filled dataset closed until Open().
+    bool ReadDataset(const QString& sql, TClientDataSet& dataSet, bool openAfterRead = true);
+    // The server streams blocks of `blockSize` rows; the first carries the fields.
+    bool ReadLargeDataset(const QString& sql, int blockSize, TClientDataSet& dataSet);
+    // First column of the first row; invalid QVariant for NULL or no row.
+    bool ReadSimpleResult(const QString& sql, QVariant& value);
+    bool ExecuteCommand(const QString& sql, int* rowsAffected = nullptr);
+    // Asks the server for the first column of the first row, as text, when `valueBack` is given.
+    bool ExecuteSql(const QString& sql, QString* valueBack = nullptr);
+    // All statements or none.
+    bool ExecuteBatchSql(const QStringList& statements);
+
+    bool AppendRecord(const QString& table, const TQBParcel& values);
+    bool AppendRecord(const QString& table, const TClientDataSet& dataSet);  // its current record
+    bool UpdateRecord(const QString& table, const QString& condition, const TQBParcel& values);
+    bool UpdateRecord(const QString& table, const QString& condition, const TClientDataSet& dataSet);
+    // Inserts every row.
+    bool WriteDataset(const TClientDataSet& dataSet, const QString& table, const QStringList& keyFields,
+                      const QString& condition = {});
+    // Updates each row, found by its key fields.
+    bool UpdateDataset(const TClientDataSet& dataSet, const QString& table, const QStringList& keyFields,
+                       const QString& condition = {});
+
+    bool BeginTrans();
+    bool CommitTrans();
+    bool RollbackTrans();
+
+    // The statement is the lines of `sql` joined; `exists` tells whether it returns a row.
+    bool CheckValueExists(const QStringList& sql, bool& exists);
+    // The next free key of `table`: mask "XX" gives two-digit text, "A" an integer.
+    bool GenerateId(const QString& table, const QString& keyField, const QString& mask, QVariant& id);
+    bool FreeUnusedId(const QString& table, const QString& keyField, const QVariant& id);
+
+    // Output goods come back into `params`; the result sets are kept for GetStoredProcDataset.
+    bool ReadStoredProcDataset(const QString& procName, TQBParcel& params);
+    bool GetStoredProcDataset(int index, TClientDataSet& dataSet);
+    int StoredProcDatasetCount() const { return int(procResults_.size()); }
+
+private:
+    QList<TClientDataSet> procResults_;
+};

@@ -1,0 +1,152 @@
+#include "data/FieldValue.h"
+
+#include <QLocale>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr const char* kWireDateTimeFormat = "yyyy-MM-dd HH:mm:ss.zzz";
+
+bool IsNumber(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Bool:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::optional<double> ToDouble(const QVariant& value)
+{
+    if (IsNumber(value))
+        return value.toDouble();
+    bool ok = false;
+    const double d = value.toString().trimmed().toDouble(&ok);
+    return ok ? std::optional<double>(d) : std::nullopt;
+}
+
+std::optional<qint64> ToInt64(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Bool:
+        return value.toLongLong();
+    default:
+        break;
+    }
+    if (value.typeId() != QMetaType::Double && value.typeId() != QMetaType::Float) {
+        bool ok = false;
+        const qint64 n = value.toString().trimmed().toLongLong(&ok);
+        if (ok)
+            return n;
+    }
+    // Reals (and text holding one) round like Delphi's AsInteger does.
+    const auto d = ToDouble(value);
+    if (!d || !std::isfinite(*d) || std::fabs(*d) > 9.2e18)
+        return std::nullopt;
+    return qint64(std::llround(*d));
+}
+
+std::optional<bool> ToBool(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool();
+    if (IsNumber(value))
+        return value.toDouble() != 0.0;
+    const QString text = value.toString().trimmed().toLower();
+    if (text == "1" || text == "true" || text == "t" || text == "yes" || text == "y")
+        return true;
+    if (text == "0" || text == "false" || text == "f" || text == "no" || text == "n" || text.isEmpty())
+        return false;
+    return std::nullopt;
+}
+
+QString ToText(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QDateTime:
+        return DateTimeToWireText(value.toDateTime());
+    case QMetaType::QByteArray:
+        return QString::fromUtf8(value.toByteArray());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    default:
+        return value.toString();
+    }
+}
+
+}  // namespace
+
+std::optional<QVariant> ConvertToFieldType(const QVariant& value, TFieldType type)
+{
+    if (!value.isValid())
+        return QVariant();
+    switch (type) {
+    case TFieldType::String:
+        return QVariant(ToText(value));
+    case TFieldType::Integer: {
+        const auto n = ToInt64(value);
+        if (!n || *n < std::numeric_limits<int>::min() || *n > std::numeric_limits<int>::max())
+            return std::nullopt;
+        return QVariant(int(*n));
+    }
+    case TFieldType::Int64: {
+        const auto n = ToInt64(value);
+        return n ? std::optional<QVariant>(QVariant(*n)) : std::nullopt;
+    }
+    case TFieldType::Boolean: {
+        const auto b = ToBool(value);
+        return b ? std::optional<QVariant>(QVariant(*b)) : std::nullopt;
+    }
+    case TFieldType::Float: {
+        const auto d = ToDouble(value);
+        return d ? std::optional<QVariant>(QVariant(*d)) : std::nullopt;
+    }
+    case TFieldType::DateTime: {
+        if (value.typeId() == QMetaType::QDateTime)
+            return value;
+        if (value.typeId() == QMetaType::QDate)
+            return QVariant(value.toDate().startOfDay());
+        const QDateTime dt = DateTimeFromText(value.toString());
+        return dt.isValid() ? std::optional<QVariant>(QVariant(dt)) : std::nullopt;
+    }
+    case TFieldType::Blob:
+        if (value.typeId() == QMetaType::QByteArray)
+            return value;
+        return QVariant(ToText(value).toUtf8());
+    case TFieldType::Dataset:
+        break;
+    }
+    return std::nullopt;
+}
+
+QString DateTimeToWireText(const QDateTime& value)
+{
+    return value.toLocalTime().toString(QString::fromLatin1(kWireDateTimeFormat));
+}
+
+QDateTime DateTimeFromText(const QString& text)
+{
+    QString normalized = text.trimmed();
+    normalized.replace(QLatin1Char('T'), QLatin1Char(' '));
+    for (const char* format : {kWireDateTimeFormat, "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-dd"}) {
+        QDateTime dt = QDateTime::fromString(normalized, QString::fromLatin1(format));
+        if (dt.isValid())
+            return dt;
+    }
+    return {};
+}

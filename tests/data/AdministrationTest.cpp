@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include "ServerSession.h"
+#include "middleware.pb.h"
+#include "data/RemoteBackup.h"
+#include "data/UserManage.h"
+
+namespace mw = quorvel::mw;
+
+namespace {
+
+class AdministrationTest : public ServerSession {
+protected:
+    void SetUp() override
+    {
+        ServerSession::SetUp();
+        users_.UserConn = &connection_;
+        backup_.UserConn = &connection_;
+    }
+
+    ConnectOutcome SignOnAgain()
+    {
+        TUserConnection again;
+        PointAt(again, server_);
+        again.Connect();
+        return again.lastOutcome();
+    }
+
+    TUserManage users_;
+    TRemoteBackup backup_;
+};
+
+TEST_F(AdministrationTest, AccountsDecideWhoMaySignOn)
+{
+    EXPECT_FALSE(users_.AddUser(TestServer::kAccount, "again", "", 0, "", ""));
+    EXPECT_EQ(users_.LastError().code, mw::SQL_FAILED);
+    EXPECT_TRUE(users_.UpdateUser(TestServer::kAccount, "Desk admin", "", 1, "attr", "the first operator"))
+        << users_.LastError().text.toStdString();
+    EXPECT_FALSE(users_.UpdateUser("nobody", "x", "", 0, "", ""));
+
+    ASSERT_TRUE(users_.RemoveUser(TestServer::kAccount)) << users_.LastError().text.toStdString();
+    EXPECT_EQ(SignOnAgain(), ConnectOutcome::UnknownAccount);
+    ASSERT_TRUE(users_.AddUser(TestServer::kAccount, "back", "", 0, "", "")) << users_.LastError().text.toStdString();
+    EXPECT_EQ(SignOnAgain(), ConnectOutcome::Connected);
+}
+
+TEST_F(AdministrationTest, RestoreBringsBackTheBackedUpData)
+{
+    ASSERT_TRUE(backup_.BackupDatabase("", "before.db")) << backup_.LastError().text.toStdString();
+    Expect(db_.ExecuteCommand("insert into Employee(CardId, Name) values('R1', 'after the backup')"), "insert");
+    ASSERT_TRUE(backup_.RestoreDatabase("", "before.db")) << backup_.LastError().text.toStdString();
+    EXPECT_EQ(Scalar("select count(*) from Employee").toInt(), 0);
+
+    EXPECT_FALSE(backup_.RestoreDatabase("", "no-such-backup.db"));
+    EXPECT_EQ(backup_.LastError().code, mw::IO_FAILED);
+}
+
+}  // namespace
