@@ -1,0 +1,4 @@
+#include "data/Entity_CardLevel.h"
+
+template class EntityRecord<TCardLevel>;
+template class EntityList<TCardLevel>;

@@ -1,0 +1,4 @@
+#include "data/Entity_Department.h"
+
+template class EntityRecord<TDepartment>;
+template class EntityList<TDepartment>;

@@ -1,0 +1,3 @@
+#include "data/Entity_Domain.h"
+
+template class EntityRecord<TDomain>;

@@ -1,0 +1,4 @@
+#include "data/Entity_ExchangGift.h"
+
+template class EntityRecord<TExchangGift>;
+template class EntityList<TExchangGift>;

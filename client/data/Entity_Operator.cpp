@@ -1,0 +1,4 @@
+#include "data/Entity_Operator.h"
+
+template class EntityRecord<TOperator>;
+template class EntityList<TOperator>;

@@ -1,0 +1,3 @@
+#include "data/Entity_OperatorClass.h"
+
+template class EntityRecord<TOperatorClass>;

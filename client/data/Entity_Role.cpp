@@ -1,0 +1,3 @@
+#include "data/Entity_Role.h"
+
+template class EntityRecord<TRole>;
