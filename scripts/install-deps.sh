@@ -8,7 +8,8 @@ packages=(
   libgrpc++-dev protobuf-compiler-grpc libprotobuf-dev protobuf-compiler
   libsqlite3-dev
   qt6-base-dev
-  libgtest-dev libbenchmark-dev
+  fonts-wqy-microhei
+  libgtest-dev libbenchmark-dev openssl
 )
 
 missing=()

@@ -1,5 +1,5 @@
 // quorvel-server: the application server the desks connect to.
-#include "common/DefaultTransferKey.h"
+#include "common/BuildSettings.h"
 #include "core/Server.h"
 
 #include <csignal>
@@ -13,7 +13,8 @@ namespace {
 
 const char* kUsage =
     "usage: quorvel-server [--data-dir DIR] [--listen ADDR] [--task-port N] [--message-port N]\n"
-    "                      [--web-port N] [--init-password PW] [--transfer-key K]\n";
+    "                      [--web-port N] [--init-password PW] [--transfer-key K]\n"
+    "                      [--tls-cert FILE --tls-key FILE]\n";
 
 int parsePort(const std::string& option, const std::string& text) {
     char* end = nullptr;
@@ -49,6 +50,8 @@ int main(int argc, char** argv) {
         else if (option == "--web-port") options.webPort = parsePort(option, value);
         else if (option == "--init-password") options.initPassword = value;
         else if (option == "--transfer-key") options.transferKey = value;
+        else if (option == "--tls-cert") options.tlsCertificate = value;
+        else if (option == "--tls-key") options.tlsKey = value;
         else {
             std::cerr << "quorvel-server: unknown option " << option << "\n" << kUsage;
             return 2;

@@ -1,5 +1,7 @@
 #include "data/ChannelFactory.h"
 
+#include <QFile>
+
 #include <grpcpp/create_channel.h>
 #include <grpcpp/security/credentials.h>
 #include <grpcpp/support/channel_arguments.h>
@@ -9,9 +11,17 @@ namespace {
 constexpr int kKeepaliveTimeMs = 5000;
 constexpr int kKeepaliveTimeoutMs = 5000;
 
-std::shared_ptr<grpc::ChannelCredentials> MakeCredentials()
+std::shared_ptr<grpc::ChannelCredentials> MakeCredentials(const ChannelSecurity& security)
 {
-    return grpc::InsecureChannelCredentials();
+    if (!security.tls)
+        return grpc::InsecureChannelCredentials();
+    grpc::SslCredentialsOptions options;
+    if (!security.caFile.isEmpty()) {
+        QFile file(security.caFile);
+        if (file.open(QIODevice::ReadOnly))
+            options.pem_root_certs = file.readAll().toStdString();
+    }
+    return grpc::SslCredentials(options);
 }
 
 std::string Target(const QString& address, int port)
@@ -21,17 +31,17 @@ std::string Target(const QString& address, int port)
 
 }  // namespace
 
-std::shared_ptr<grpc::Channel> MakeTaskChannel(const QString& address, int port)
+std::shared_ptr<grpc::Channel> MakeTaskChannel(const QString& address, int port, const ChannelSecurity& security)
 {
-    return grpc::CreateChannel(Target(address, port), MakeCredentials());
+    return grpc::CreateChannel(Target(address, port), MakeCredentials(security));
 }
 
-std::shared_ptr<grpc::Channel> MakeMessageChannel(const QString& address, int port)
+std::shared_ptr<grpc::Channel> MakeMessageChannel(const QString& address, int port, const ChannelSecurity& security)
 {
     grpc::ChannelArguments args;
     args.SetInt(GRPC_ARG_KEEPALIVE_TIME_MS, kKeepaliveTimeMs);
     args.SetInt(GRPC_ARG_KEEPALIVE_TIMEOUT_MS, kKeepaliveTimeoutMs);
     args.SetInt(GRPC_ARG_KEEPALIVE_PERMIT_WITHOUT_CALLS, 1);
     args.SetInt(GRPC_ARG_HTTP2_MAX_PINGS_WITHOUT_DATA, 0);
-    return grpc::CreateCustomChannel(Target(address, port), MakeCredentials(), args);
+    return grpc::CreateCustomChannel(Target(address, port), MakeCredentials(security), args);
 }

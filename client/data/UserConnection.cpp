@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "data/ChannelFactory.h"
-#include "common/DefaultTransferKey.h"
+#include "common/BuildSettings.h"
 #include "data/TaskCall.h"
 
 namespace mw = quorvel::mw;
@@ -45,7 +45,7 @@ bool TUserConnection::Connect()
     Disconnect();
     const QString address = UserNodeAddress.isEmpty() ? RootNodeAddress : UserNodeAddress;
     auto task = std::make_shared<TaskChannel>();
-    task->channel = MakeTaskChannel(address, UserNodeTaskPort);
+    task->channel = MakeTaskChannel(address, UserNodeTaskPort, Security);
     task->stub = mw::Task::NewStub(task->channel);
 
     mw::ConnectRequest request;
@@ -108,7 +108,7 @@ bool TUserConnection::BindRoleId(const QString& roleId)
 void TUserConnection::StartListening(const QString& address)
 {
     listener_ = std::make_unique<Listener>();
-    auto stub = mw::Message::NewStub(MakeMessageChannel(address, UserNodeMsgPort));
+    auto stub = mw::Message::NewStub(MakeMessageChannel(address, UserNodeMsgPort, Security));
     mw::SessionRequest request;
     request.set_session(task_->session);
     Listener* listener = listener_.get();

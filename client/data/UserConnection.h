@@ -6,6 +6,8 @@
 #include <QString>
 #include <memory>
 
+#include "data/ChannelFactory.h"
+
 struct TaskChannel;
 
 enum class ConnectOutcome { Connected, Unreachable, UnknownAccount, WrongPassword, WrongKey, Refused };
@@ -26,6 +28,7 @@ public:
     QString UserId;
     QString UserPassword;
     QString DatabaseId;
+    ChannelSecurity Security;
 
     // Ends any current session first.
     bool Connect();

@@ -12,6 +12,7 @@
 
 #include <condition_variable>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <thread>
 
@@ -37,9 +38,25 @@ void keepPassword(const std::filesystem::path& file, const std::string& password
     std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
-std::unique_ptr<grpc::Server> listen(grpc::Service& service, const std::string& address, int port, int& bound) {
+std::string readFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw StartError("cannot read " + file.string());
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::shared_ptr<grpc::ServerCredentials> credentials(const ServerOptions& options) {
+    if (options.tlsCertificate.empty() && options.tlsKey.empty()) return grpc::InsecureServerCredentials();
+    if (options.tlsCertificate.empty() || options.tlsKey.empty())
+        throw StartError("TLS needs both a certificate and its key");
+    grpc::SslServerCredentialsOptions ssl;
+    ssl.pem_key_cert_pairs.push_back({readFile(options.tlsKey), readFile(options.tlsCertificate)});
+    return grpc::SslServerCredentials(ssl);
+}
+
+std::unique_ptr<grpc::Server> listen(grpc::Service& service, const ServerOptions& options, int port, int& bound) {
+    const std::string& address = options.listen;
     grpc::ServerBuilder builder;
-    builder.AddListeningPort(address + ":" + std::to_string(port), grpc::InsecureServerCredentials(), &bound);
+    builder.AddListeningPort(address + ":" + std::to_string(port), credentials(options), &bound);
     builder.RegisterService(&service);
     // A desk that vanishes without closing its connection is noticed within seconds.
     builder.AddChannelArgument(GRPC_ARG_KEEPALIVE_TIME_MS, 5000);
@@ -111,8 +128,8 @@ void Server::start() {
     d.task = std::make_unique<TaskService>(*d.db, *d.sessions, d.options.transferKey, d.options.dataDir,
                                            static_cast<int>(d.options.heartbeat.count()));
     d.message = std::make_unique<MessageService>(*d.sessions, d.options.heartbeat);
-    d.taskServer = listen(*d.task, d.options.listen, d.options.taskPort, d.taskPort);
-    d.messageServer = listen(*d.message, d.options.listen, d.options.messagePort, d.messagePort);
+    d.taskServer = listen(*d.task, d.options, d.options.taskPort, d.taskPort);
+    d.messageServer = listen(*d.message, d.options, d.options.messagePort, d.messagePort);
     try {
         d.web = std::make_unique<WebServer>(d.options.dataDir / "update", d.options.listen, d.options.webPort);
     } catch (const std::exception& e) {

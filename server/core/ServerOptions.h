@@ -13,6 +13,8 @@ struct ServerOptions {
     int webPort = 1880;
     std::string initPassword;  // first operator's password for a new database; empty: generated
     std::string transferKey;
+    std::filesystem::path tlsCertificate;  // both set: the task and message ports speak TLS
+    std::filesystem::path tlsKey;
     std::chrono::milliseconds heartbeat{1000};
     std::chrono::milliseconds idleTimeout{std::chrono::minutes(2)};  // sessions without a liveness stream
 };

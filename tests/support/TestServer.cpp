@@ -1,6 +1,6 @@
 #include "TestServer.h"
 
-#include "common/DefaultTransferKey.h"
+#include "common/BuildSettings.h"
 #include "core/Server.h"
 
 #include <random>
@@ -17,7 +17,8 @@ std::filesystem::path freshDirectory() {
 
 }  // namespace
 
-TestServer::TestServer() : dataDir_(freshDirectory()) {
+TestServer::TestServer(const std::filesystem::path& tlsCertificate, const std::filesystem::path& tlsKey)
+    : dataDir_(freshDirectory()) {
     server::ServerOptions options;
     options.dataDir = dataDir_;
     options.taskPort = 0;
@@ -26,6 +27,8 @@ TestServer::TestServer() : dataDir_(freshDirectory()) {
     options.initPassword = kPassword;
     options.transferKey = QUORVEL_DEFAULT_TRANSFER_KEY;
     options.heartbeat = std::chrono::milliseconds(200);
+    options.tlsCertificate = tlsCertificate;
+    options.tlsKey = tlsKey;
     server_ = std::make_unique<server::Server>(options);
     server_->start();
 }

@@ -14,7 +14,8 @@ public:
     static constexpr const char* kAccount = "zq001";
     static constexpr const char* kPassword = "test-pass";
 
-    TestServer();
+    // With a certificate and key, the server speaks TLS on its task and message ports.
+    explicit TestServer(const std::filesystem::path& tlsCertificate = {}, const std::filesystem::path& tlsKey = {});
     ~TestServer();
     TestServer(const TestServer&) = delete;
     TestServer& operator=(const TestServer&) = delete;

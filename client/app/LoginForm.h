@@ -1,0 +1,33 @@
+#pragma once
+// Operator sign-on: opens the connection and checks the operator's password.
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class TLoginForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TLoginForm(QWidget* parent = nullptr);
+
+    QString UserId;
+    bool executed = false;
+    bool isconnected = false;
+
+    QLineEdit* edtUserId;
+    QLineEdit* edtPassword;
+    QPushButton* btnLogin;
+    QPushButton* btnCancel;
+    QPushButton* btnSetup;
+    QLabel* imgLogin;
+
+    void btnLoginClick();
+    void btnCancelClick();
+    void btnSetupClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void reject() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};

@@ -1,0 +1,71 @@
+#include "app/PasswordForm.h"
+
+#include "app/Main.h"
+#include "app/MessageBox.h"
+#include "data/QuotedStr.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+
+TPasswordForm::TPasswordForm(QWidget* parent) : QDialog(parent) {
+    setObjectName("PasswordForm");
+    setWindowTitle(QStringLiteral("登录密码修改"));
+    auto* form = new QFormLayout;
+    auto field = [&](const char* name, const QString& label) {
+        auto* edit = new QLineEdit(this);
+        edit->setObjectName(name);
+        edit->setEchoMode(QLineEdit::Password);
+        form->addRow(label, edit);
+        return edit;
+    };
+    edtOldPassword = field("edtOldPassword", QStringLiteral("原 密 码"));
+    edtNewPassword = field("edtNewPassword", QStringLiteral("新 密 码"));
+    edtRepeatPassword = field("edtRepeatPassword", QStringLiteral("再输一次"));
+    btnOk = new QPushButton(QStringLiteral("确定(&Y)"), this);
+    btnOk->setObjectName("btnOk");
+    btnCancel = new QPushButton(QStringLiteral("取消(&X)"), this);
+    btnCancel->setObjectName("btnCancel");
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btnCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+    connect(btnOk, &QPushButton::clicked, this, &TPasswordForm::btnOkClick);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TPasswordForm::showEvent(QShowEvent* event) {
+    edtOldPassword->clear();
+    edtNewPassword->clear();
+    edtRepeatPassword->clear();
+    QDialog::showEvent(event);
+}
+
+void TPasswordForm::btnOkClick() {
+    const QString caption = QStringLiteral("操作提示");
+    TOperator& op = *frmMain->a_Operator;
+    if (edtOldPassword->text().trimmed() != frmMain->DecryptPassword(op.f_OperatorPassword())) {
+        Messages::show(this, QStringLiteral("原有密码不正确，拒绝修改！"), caption, Messages::Icon::Information);
+        return;
+    }
+    const QString newPassword = edtNewPassword->text().trimmed();
+    if (newPassword != edtRepeatPassword->text().trimmed()) {
+        Messages::show(this, QStringLiteral("两次输入的新密码不符，拒绝修改！"), caption, Messages::Icon::Information);
+        return;
+    }
+    const QString before = op.f_OperatorPassword();
+    op.set_f_OperatorPassword(frmMain->EncryptPassword(newPassword));
+    if (op.UpdateToDB(frmMain->dba, "OperatorId=" + QuotedStr(op.f_OperatorId()))) {
+        Messages::show(this, QStringLiteral("修改密码成功，请记住并在以后使用新密码！"), QStringLiteral("修改成功"),
+                       Messages::Icon::Information);
+    } else {
+        op.set_f_OperatorPassword(before);
+        Messages::show(this, QStringLiteral("写入数据库时发生异常，更改密码失败！"), QStringLiteral("错误信息"),
+                       Messages::Icon::Error);
+    }
+    accept();
+}
