@@ -9,17 +9,100 @@
 #include "common/PasswordCipher.h"
 #include "desk/FaceSignature.h"
 
+#include "admin/Rights.h"
+#include "app/PasswordForm.h"
+#include "app/ProcessForm.h"
+
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLocale>
 #include <QMenuBar>
+#include <QPointer>
+#include <QSplitter>
 #include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QVBoxLayout>
 
 TfrmMain* frmMain = nullptr;
 
 namespace {
 
 const QString kSettingsFile = QStringLiteral("tovra.ini");
+const QString kHomeTab = QStringLiteral("首页");
 constexpr int kStatusWidths[4] = {380, 160, 280, 50};
+
+// The functions opened through OpenMemu, from the menu, the toolbar and the tree alike.
+struct Function {
+    const char* action;
+    const char* menuCaption;
+    const char* toolCaption;  // null: not on the toolbar
+    const char* tabCaption;
+    const char* className;
+    int type;
+    int rights;
+    const char* icon;
+};
+
+const Function kFunctions[] = {
+    {"actpasswordform", "登录密码修改", nullptr, "登录密码修改", "TPasswordForm", 1, 1, nullptr},
+    {"actdatabaseset", "数据库备份恢复", nullptr, "数据库备份恢复", "TfrmDatabaseSet", 1, 5, nullptr},
+    {"act5emplist", "人员信息", "会员信息", "会员信息列表", "TfrmEmpList", 0, 7, "emplist"},
+    {"act4addemp", "新增人员", "新增会员", "新增会员信息", "TfrmAddEmp", 0, 8, "addemp"},
+    {"act6cardlevel", "人员等级设置", nullptr, "会员等级设置", "TfrmCardLevel", 0, 13, nullptr},
+    {"act7department", "人员类别", "会员类别", "会员类别设置", "TfrmDepartment", 0, 14, "department"},
+    {"act8cardsign", "开始签到", "开始签到", "开始签到", "TfrmCardSign", 0, 15, "cardsign"},
+    {"act9signlog", "签到统计", "综合统计", "签到综合统计", "TfrmSignLog", 0, 16, "signlog"},
+    {"act10exchanglog", "礼品兑换统计", "兑换统计", "礼品兑换统计", "TfrmExchangLog", 0, 19, "exchanglog"},
+    {"act1AddPointLog", "手工添加积分记录", nullptr, "手工添加积分记录", "TfrmAddPointLog", 0, 20, nullptr},
+    {"act11todayremind", "今日提醒", "今日提醒", "今日提醒", "TfrmTodayRemind", 0, 21, "todayremind"},
+    {"act12smsmass", "短信群发", "短信群发", "短信群发", "TfrmSmsMass", 0, 24, "smsmass"},
+    {"act13smslog", "短信发送记录", "发送记录", "短信发送记录", "TfrmSmsLog", 0, 25, "smslog"},
+    {"actsysset", "系统参数设置", "参数设置", "系统参数设置", "TfrmSysSet", 0, 26, "sysset"},
+    {"act1SignDetailLog", "签到明细统计", "明细统计", "签到明细统计", "TfrmSignDetailLog", 0, 27, "signdetaillog"},
+    {"act1Gift", "礼品设置", "礼品设置", "礼品设置", "TfrmGift", 0, 28, "gift"},
+};
+
+// Menu entries that open their own dialog (rights position 0: no test).
+struct DialogEntry {
+    const char* action;
+    const char* caption;
+    const char* className;
+    int rights;
+};
+
+const DialogEntry kDialogs[] = {
+    {"actmeeting", "场次设置", "TfrmMeeting", 0},
+    {"actdepartmentlist", "分店设置", "TDepartmentListForm", 2},
+    {"actroleform", "角色设置", "TRoleForm", 3},
+    {"actuserform", "操作员设置", "TUserForm", 4},
+    {"actdomainform", "使用单位信息设置", "TDomainForm", 6},
+};
+
+// Each menu in order; "-" is a separator.
+const std::pair<const char*, std::vector<const char*>> kMenus[] = {
+    {"系统设置", {"actpasswordform", "actsysset", "actmeeting", "-", "actdepartmentlist", "actroleform", "actuserform", "-",
+                  "actdatabaseset", "-", "actdomainform", "-", "act14close"}},
+    {"人员信息", {"act4addemp", "act5emplist", "-", "act7department", "act6cardlevel"}},
+    {"会员签到", {"act8cardsign", "act9signlog", "act1SignDetailLog", "act10exchanglog", "act1AddPointLog"}},
+    {"提醒信息", {"act11todayremind", "act12smsmass", "act13smslog"}},
+    {"关于我们", {"acthelp", "-", "actabout"}},
+};
+
+const std::vector<const char*> kToolbar = {"-", "act7department", "act4addemp", "act5emplist", "-", "act8cardsign",
+                                           "act1SignDetailLog", "act9signlog", "act1Gift", "act10exchanglog", "-",
+                                           "act11todayremind", "act12smsmass", "act13smslog", "-", "actsysset", "-",
+                                           "act14close", "-"};
+
+QFont captionFont(bool bold, int pointSize = 10) {
+    QFont font(QStringLiteral("微软雅黑"));
+    font.setBold(bold);
+    font.setPointSize(pointSize);
+    return font;
+}
 
 }  // namespace
 
@@ -27,30 +110,110 @@ TfrmMain::TfrmMain(QString defaultDir, QWidget* parent)
     : QMainWindow(parent), userconn(new TUserConnection(this)), defaultDir_(std::move(defaultDir)) {
     frmMain = this;
     setObjectName("frmMain");
-    BuildMenu();
+    BuildMenuAndToolbar();
+    BuildWorkArea();
     BuildStatusBar();
+    Systimer.setInterval(1000);
+    connect(&Systimer, &QTimer::timeout, this, &TfrmMain::SystimerTimer);
 }
 
 TfrmMain::~TfrmMain() {
     if (frmMain == this) frmMain = nullptr;
 }
 
-void TfrmMain::BuildMenu() {
-    QMenu* system = menuBar()->addMenu(QStringLiteral("系统设置"));
-    system->setObjectName("mnuSystem");
-    auto add = [&](const char* name, const QString& caption) {
-        QAction* action = system->addAction(caption);
+void TfrmMain::BuildMenuAndToolbar() {
+    QHash<QString, QAction*> actions;
+    for (const Function& f : kFunctions) {
+        auto* action = new QAction(QString::fromUtf8(f.menuCaption), this);
+        action->setObjectName(f.action);
+        if (f.icon) action->setIcon(QIcon(QStringLiteral(":/toolbar/%1.png").arg(f.icon)));
+        action->setIconText(QString::fromUtf8(f.toolCaption ? f.toolCaption : f.menuCaption));
+        connect(action, &QAction::triggered, this, [this, f] {
+            OpenMemu(QString::fromUtf8(f.tabCaption), f.className, f.type, f.rights);
+        });
+        actions.insert(f.action, action);
+    }
+    for (const DialogEntry& d : kDialogs) {
+        auto* action = new QAction(QString::fromUtf8(d.caption), this);
+        action->setObjectName(d.action);
+        connect(action, &QAction::triggered, this, [this, d] { OpenDialog(d.className, d.rights); });
+        actions.insert(d.action, action);
+    }
+    auto* close = new QAction(QStringLiteral("退出系统"), this);
+    close->setObjectName("act14close");
+    close->setIcon(QIcon(":/toolbar/close.png"));
+    connect(close, &QAction::triggered, this, &QWidget::close);
+    actions.insert("act14close", close);
+    // Help and about are listed and do nothing.
+    for (const auto& [name, caption] : {std::pair{"acthelp", "帮助文档"}, std::pair{"actabout", "关于软件"}}) {
+        auto* action = new QAction(QString::fromUtf8(caption), this);
         action->setObjectName(name);
-        return action;
-    };
-    actdepartmentlist = add("actdepartmentlist", QStringLiteral("分店设置"));
-    actroleform = add("actroleform", QStringLiteral("角色设置"));
-    actuserform = add("actuserform", QStringLiteral("操作员设置"));
-    system->addSeparator();
-    actdatabaseset = add("actdatabaseset", QStringLiteral("数据库备份恢复"));
+        actions.insert(name, action);
+    }
+
+    for (const auto& [title, entries] : kMenus) {
+        QMenu* menu = menuBar()->addMenu(QString::fromUtf8(title));
+        for (const char* entry : entries) {
+            if (QString(entry) == "-") menu->addSeparator();
+            else menu->addAction(actions.value(entry));
+        }
+    }
+    actdatabaseset = actions.value("actdatabaseset");
+    actdepartmentlist = actions.value("actdepartmentlist");
+    actroleform = actions.value("actroleform");
+    actuserform = actions.value("actuserform");
+
+    tlb1 = addToolBar(QStringLiteral("工具栏"));
+    tlb1->setObjectName("tlb1");
+    tlb1->setMovable(false);
+    tlb1->setFixedHeight(91);
+    tlb1->setIconSize(QSize(64, 64));
+    tlb1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    tlb1->setFont(captionFont(true, 9));
+    tlb1->setStyleSheet("QToolButton { min-width: 71px; max-width: 71px; min-height: 84px; max-height: 88px; }");
+    for (const char* entry : kToolbar) {
+        if (QString(entry) == "-") tlb1->addSeparator();
+        else tlb1->addAction(actions.value(entry));
+    }
+}
+
+void TfrmMain::BuildWorkArea() {
+    tv1 = new QTreeWidget;
+    tv1->setObjectName("tv1");
+    tv1->setHeaderHidden(true);
+    tv1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tv1->setFont(captionFont(false, 11));
+    tv1->setMinimumWidth(180);
+    connect(tv1, &QTreeWidget::itemDoubleClicked, this, [this] { tv1DblClick(); });
+
+    rzpgcntrl1 = new QTabWidget;
+    rzpgcntrl1->setObjectName("rzpgcntrl1");
+    rzpgcntrl1->setTabsClosable(true);
+    rzpgcntrl1->setDocumentMode(true);
+    rzpgcntrl1->setFont(captionFont(true));
+    rzpgcntrl1->setStyleSheet("QTabBar::tab { height: 30px; padding: 0 14px; border-top-left-radius: 6px; "
+                              "border-top-right-radius: 6px; }");
+    imgWelcome = new QLabel;
+    imgWelcome->setObjectName("imgWelcome");
+    imgWelcome->setScaledContents(true);
+    rzpgcntrl1->addTab(imgWelcome, kHomeTab);
+    // The home tab has no close button and is never closed.
+    rzpgcntrl1->tabBar()->setTabButton(0, QTabBar::RightSide, nullptr);
+    rzpgcntrl1->tabBar()->setTabButton(0, QTabBar::LeftSide, nullptr);
+    connect(rzpgcntrl1, &QTabWidget::tabCloseRequested, this, &TfrmMain::CloseTab);
+    connect(rzpgcntrl1, &QTabWidget::tabBarDoubleClicked, this, [this] { CloseTab(rzpgcntrl1->currentIndex()); });
+
+    auto* splitter = new QSplitter(Qt::Horizontal);
+    splitter->setObjectName("spl1");
+    splitter->addWidget(tv1);
+    splitter->addWidget(rzpgcntrl1);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({265, 1000});
+    setCentralWidget(splitter);
 }
 
 void TfrmMain::BuildStatusBar() {
+    statusBar()->setObjectName("stat1");
     for (int i = 0; i < 4; ++i) {
         statusPanels[i] = new QLabel(this);
         statusPanels[i]->setObjectName(QStringLiteral("stat1Panel%1").arg(i));
@@ -58,7 +221,160 @@ void TfrmMain::BuildStatusBar() {
         if (i > 0) statusPanels[i]->setAlignment(Qt::AlignCenter);
         statusBar()->addWidget(statusPanels[i], i == 3 ? 1 : 0);
     }
-    statusBar()->setObjectName("stat1");
+}
+
+void TfrmMain::SystimerTimer() {
+    statusPanels[3]->setText(QStringLiteral("系统时间：") + DateFormats::DateTimeToStr(QDateTime::currentDateTime()));
+}
+
+void TfrmMain::showEvent(QShowEvent* event) {
+    // A missing picture leaves the home tab plain.
+    const QPixmap welcome(s_DefaultDir + "welcome.jpg");
+    if (!welcome.isNull()) imgWelcome->setPixmap(welcome);
+    QMainWindow::showEvent(event);
+}
+
+void TfrmMain::RegFormClass() {
+    forms.RegisterDialog<TPasswordForm>("TPasswordForm");
+}
+
+void TfrmMain::FillTree(QTreeWidget* tree) {
+    TClientDataSet cds;
+    if (!dba.ReadDataset("select id,parentid,funname,funtype,fundoc,Rights from funtree order by OrderNumber,id", cds)) {
+        Messages::show(this, QStringLiteral("读不起，读取分类树失败，请稍后再试！"), QString(), Messages::Icon::None);
+        return;
+    }
+    tree->clear();
+    for (cds.First(); !cds.Eof(); cds.Next()) {
+        TMyRc rc;
+        rc.id = cds.FieldByName("id").AsInteger();
+        rc.funtype = cds.FieldByName("funtype").AsInteger();
+        rc.fundoc = cds.FieldByName("fundoc").AsString().trimmed();
+        rc.funname = cds.FieldByName("funname").AsString().trimmed();
+        rc.Rights = cds.FieldByName("Rights").AsInteger();
+        const int parentId = cds.FieldByName("parentid").AsInteger();
+        QTreeWidgetItem* node = nullptr;
+        if (parentId == 0) {
+            node = new QTreeWidgetItem(tree);
+        } else {
+            // The first node in tree order with that id; a row whose parent is not there yet is left out.
+            QTreeWidgetItemIterator it(tree);
+            while (*it && (*it)->data(0, Qt::UserRole).value<TMyRc>().id != parentId) ++it;
+            if (!*it) continue;
+            node = new QTreeWidgetItem(*it);
+        }
+        node->setText(0, rc.funname);
+        node->setData(0, Qt::UserRole, QVariant::fromValue(rc));
+    }
+    cds.Close();
+    tree->expandAll();
+}
+
+void TfrmMain::tv1DblClick() {
+    QTreeWidgetItem* node = tv1->currentItem();
+    if (!node || !node->parent()) return;  // headings open nothing
+    const TMyRc rc = node->data(0, Qt::UserRole).value<TMyRc>();
+    OpenMemu(rc.funname, rc.fundoc, rc.funtype, rc.Rights);
+}
+
+void TfrmMain::OpenMemu(const QString& AfrmCaption, const QString& AfrmName, int AfrmType, int ARights) {
+    if (!CheckRight(this, ARights)) return;
+    if (findpage(AfrmCaption) >= 0) return;
+    const FormClass* formClass = forms.Find(AfrmName);
+    if (AfrmType == 0) {
+        auto* sheet = new QWidget;
+        sheet->setObjectName("tab" + AfrmName);
+        auto* fill = new QVBoxLayout(sheet);
+        fill->setContentsMargins(0, 0, 0, 0);
+        rzpgcntrl1->setCurrentIndex(rzpgcntrl1->addTab(sheet, AfrmCaption));
+        // An unknown or unsuitable class leaves the tab empty, without a word.
+        if (!formClass || !formClass->module) return;
+        QWidget* window = formClass->create(sheet);
+        window->setObjectName(AfrmName.mid(1));
+        // The tab goes when its window closes itself.
+        QPointer<QWidget> page(sheet);
+        connect(window, &QObject::destroyed, this, [this, page] {
+            if (page) CloseTab(rzpgcntrl1->indexOf(page));
+        });
+        window->show();
+    } else if (AfrmType == 1) {
+        if (!formClass) return;
+        QWidget* window = formClass->create(nullptr);
+        if (auto* dialog = qobject_cast<QDialog*>(window)) {
+            dialog->exec();
+            delete dialog;
+        } else if (auto* module = qobject_cast<Tmain*>(window)) {
+            module->ShowModal();  // frees itself on closing
+        }
+    }
+}
+
+void TfrmMain::OpenDialog(const QString& className, int rightsPosition) {
+    if (rightsPosition > 0 && !CheckRight(this, rightsPosition)) return;
+    const FormClass* formClass = forms.Find(className);
+    if (!formClass) return;
+    std::unique_ptr<QWidget> window(formClass->create(nullptr));
+    if (auto* dialog = qobject_cast<QDialog*>(window.get())) dialog->exec();
+}
+
+int TfrmMain::findpage(const QString& scaption) {
+    for (int i = 0; i < rzpgcntrl1->count(); ++i) {
+        if (rzpgcntrl1->tabText(i) == scaption) {
+            rzpgcntrl1->setCurrentIndex(i);
+            return i;
+        }
+    }
+    return -1;
+}
+
+bool TfrmMain::gotopage(const QString& scaption, bool) {
+    if (scaption.isEmpty()) return false;
+    if (findpage(scaption) >= 0) return true;
+    rzpgcntrl1->setCurrentIndex(rzpgcntrl1->addTab(new QWidget, scaption));
+    return false;
+}
+
+void TfrmMain::CloseTab(int index) {
+    if (index < 0 || rzpgcntrl1->tabText(index) == kHomeTab) return;
+    QWidget* page = rzpgcntrl1->widget(index);
+    rzpgcntrl1->removeTab(index);
+    page->deleteLater();
+}
+
+bool TfrmMain::ShowImage(TClientDataSet& DataSet, const QString& FieldName, QLabel* Image, QWidget*) {
+    const auto field = DataSet.FindField(FieldName);
+    if (!field) return false;
+    const QByteArray bytes = field->AsBytes();
+    if (bytes.isEmpty()) {
+        Image->clear();
+        return true;
+    }
+    QPixmap picture;
+    if (!picture.loadFromData(bytes, "JPG")) return false;
+    Image->setPixmap(picture);
+    return true;
+}
+
+void TfrmMain::CreateProcessForm(QObject*, const QString& busyText) {
+    if (!FProgressForm) FProgressForm = ShowProcessForm(busyText);
+}
+
+void TfrmMain::FreeProcessForm() { FProgressForm.reset(); }
+
+void TfrmMain::closeEvent(QCloseEvent* event) {
+    const auto answer = Messages::show(this, QStringLiteral("是否确认退出") + UGlobalvar::ProductTitle + QStringLiteral("？"),
+                                       QStringLiteral("退出确认"), Messages::Icon::Question, Messages::Buttons::OkCancel);
+    if (answer != Messages::Answer::Ok) {
+        event->ignore();
+        return;
+    }
+    shutdown = true;
+    Systimer.stop();
+    disconnect(userconn, &TUserConnection::OnDisconnect, this, nullptr);
+    userconn->Disconnect();
+    a_Operator.reset();
+    a_Domain.reset();
+    event->accept();
 }
 
 void TfrmMain::SetSysDateFormat() {
@@ -139,6 +455,8 @@ bool TfrmMain::FormCreate() {
         return false;
     }
 
+    RegFormClass();
+    FillTree(tv1);
     setWindowTitle(UGlobalvar::ProductTitle);
     statusPanels[0]->setText(QStringLiteral("开发商：") + UGlobalvar::DeveloperName);
     statusPanels[1]->setText(QStringLiteral("操作员：") + a_Operator->f_OperatorName());
@@ -164,6 +482,8 @@ bool TfrmMain::FormCreate() {
     UGlobalvar::youtusignature = a_Domain->f_youtusignature();
 
     RenewSignatureIfDue(dba, a_Domain->f_youtuexpirestime(), QDateTime::currentDateTime(), this);
+    SystimerTimer();
+    Systimer.start();
     return true;
 }
 

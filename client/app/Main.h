@@ -2,6 +2,8 @@
 // The desk's main window. It owns the connection to the server, the accessor,
 // the signed-on operator and the organisation record for the whole run; every
 // other window reaches them through frmMain.
+#include "app/FormRegistry.h"
+#include "data/ClientDataSet.h"
 #include "data/DbAccessor.h"
 #include "data/Entity_Domain.h"
 #include "data/Entity_Operator.h"
@@ -10,9 +12,25 @@
 
 #include <QLabel>
 #include <QMainWindow>
+#include <QMetaType>
+#include <QTimer>
 #include <memory>
 
 class QAction;
+class QSplitter;
+class QTabWidget;
+class QToolBar;
+class QTreeWidget;
+
+// What a node of the function tree opens.
+struct TMyRc {
+    int id = 0;
+    int funtype = 0;  // 0 a tab, 1 a modal dialog
+    QString fundoc;   // window class name
+    QString funname;  // caption of the node and of its tab
+    int Rights = 0;   // position in the rights string
+};
+Q_DECLARE_METATYPE(TMyRc)
 
 class TfrmMain : public QMainWindow {
     Q_OBJECT
@@ -31,6 +49,26 @@ public:
     QString EncryptPassword(const QString& plain) const;
     QString DecryptPassword(const QString& enciphered) const;
 
+    // Windows by class name, and the function tree from table funtree.
+    void RegFormClass();
+    void FillTree(QTreeWidget* tree);
+    void OpenMemu(const QString& AfrmCaption, const QString& AfrmName, int AfrmType, int ARights);
+    int findpage(const QString& scaption);
+    bool gotopage(const QString& scaption, bool newpage);
+
+    // Copies a picture column of the current row into image; empty clears it.
+    // False (picture left as it was) when the bytes cannot be read as a JPEG.
+    bool ShowImage(TClientDataSet& DataSet, const QString& FieldName, QLabel* Image, QWidget* Panel);
+
+    // The busy window (one at a time); FreeProcessForm when the work ends.
+    void CreateProcessForm(QObject* owner, const QString& busyText);
+    void FreeProcessForm();
+
+    // Binds connection and accessor to the connection values.
+    void ConfigureConnection();
+    // Attached once an operator has signed on: a lost server ends the desk.
+    void AttachLostConnectionHandler();
+
     // Connection values (from "tovra.ini", overridden as the start-up says).
     QString s_DefaultDir;
     QString s_NodeAddress;
@@ -48,27 +86,39 @@ public:
     std::unique_ptr<TOperator> a_Operator;
     std::unique_ptr<TDomain> a_Domain;
     bool shutdown = false;
+    std::unique_ptr<QWidget> FProgressForm;
 
     TUserConnection* userconn;
     TDBAccessor dba;
     TUserManage usermanage;
+    FormRegistry forms;
 
-    // Binds connection and accessor to the connection values.
-    void ConfigureConnection();
-    // Attached once an operator has signed on: a lost server ends the desk.
-    void AttachLostConnectionHandler();
-
-    QAction* actdatabaseset;
-    QAction* actdepartmentlist;
-    QAction* actroleform;
-    QAction* actuserform;
+    QToolBar* tlb1;
+    QTreeWidget* tv1;
+    QTabWidget* rzpgcntrl1;
+    QLabel* imgWelcome;
     QLabel* statusPanels[4];
+    QTimer Systimer;  // the status bar clock
+
+    QAction* actdatabaseset = nullptr;
+    QAction* actdepartmentlist = nullptr;
+    QAction* actroleform = nullptr;
+    QAction* actuserform = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     QString defaultDir_;
     void userconnDisconnect();
+    void SystimerTimer();
+    void tv1DblClick();
+    void CloseTab(int index);
+    void OpenDialog(const QString& className, int rightsPosition);
     bool ReadDomain();
-    void BuildMenu();
+    void BuildMenuAndToolbar();
+    void BuildWorkArea();
     void BuildStatusBar();
 };
 

@@ -1,0 +1,31 @@
+#pragma once
+// The base of the module windows: shown on its own with a frame, or embedded
+// without one, filling a tab of the main window. Closing it frees it.
+#include <QWidget>
+#include <memory>
+
+class Tmain : public QWidget {
+    Q_OBJECT
+public:
+    // A top-level window with its own frame.
+    explicit Tmain(QWidget* owner = nullptr);
+    // Embedded: borderless, filling parent.
+    Tmain(QWidget* owner, QWidget* parent);
+    ~Tmain() override;
+
+    bool AsChild() const { return FAsChild; }
+    void ShowCheckRecord(const QString& asbjl1_lsbh);
+
+    // Shows the window modally (for functions opened as dialogs) until it closes.
+    void ShowModal();
+
+    // The busy window while a long operation runs; FreeProcessForm when it ends.
+    void CreateProcessForm(QObject* owner, const QString& busyText);
+    void FreeProcessForm();
+    QWidget* ProgressForm() const { return FProgressForm.get(); }
+
+private:
+    bool FAsChild = false;
+    QWidget* FTempParent = nullptr;
+    std::unique_ptr<QWidget> FProgressForm;
+};
