@@ -8,6 +8,9 @@ packages=(
   libgrpc++-dev protobuf-compiler-grpc libprotobuf-dev protobuf-compiler
   libsqlite3-dev
   qt6-base-dev
+  qt6-multimedia-dev qt6-speech-dev qt6-declarative-dev
+  speech-dispatcher speech-dispatcher-espeak-ng qt6-speech-speechd-plugin
+  espeak-ng sox poppler-utils
   fonts-wqy-microhei
   libgtest-dev libbenchmark-dev openssl
 )

@@ -8,9 +8,11 @@
 #include "common/BuildSettings.h"
 #include "common/PasswordCipher.h"
 #include "desk/FaceSignature.h"
+#include "desk/Meeting.h"
 
 #include "admin/Rights.h"
 #include "app/PasswordForm.h"
+#include "desk/CardSign.h"
 #include "app/ProcessForm.h"
 
 #include <QCloseEvent>
@@ -118,6 +120,7 @@ TfrmMain::TfrmMain(QString defaultDir, QWidget* parent)
 }
 
 TfrmMain::~TfrmMain() {
+    destroying_ = true;
     if (frmMain == this) frmMain = nullptr;
 }
 
@@ -236,6 +239,8 @@ void TfrmMain::showEvent(QShowEvent* event) {
 
 void TfrmMain::RegFormClass() {
     forms.RegisterDialog<TPasswordForm>("TPasswordForm");
+    forms.RegisterModule<TfrmCardSign>("TfrmCardSign");
+    forms.RegisterDialog<TfrmMeeting>("TfrmMeeting");
 }
 
 void TfrmMain::FillTree(QTreeWidget* tree) {
@@ -294,7 +299,7 @@ void TfrmMain::OpenMemu(const QString& AfrmCaption, const QString& AfrmName, int
         // The tab goes when its window closes itself.
         QPointer<QWidget> page(sheet);
         connect(window, &QObject::destroyed, this, [this, page] {
-            if (page) CloseTab(rzpgcntrl1->indexOf(page));
+            if (page && !destroying_) CloseTab(rzpgcntrl1->indexOf(page));
         });
         window->show();
     } else if (AfrmType == 1) {

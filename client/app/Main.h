@@ -111,6 +111,7 @@ protected:
 
 private:
     QString defaultDir_;
+    bool destroying_ = false;  // windows in tabs go with the main window, not one by one
     void userconnDisconnect();
     void SystimerTimer();
     void tv1DblClick();

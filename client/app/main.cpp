@@ -1,6 +1,9 @@
 // QuorvelDesk: the desk program.
 #include "app/Main.h"
 #include "app/UGlobalvar.h"
+#include "platform/QtSound.h"
+#include "platform/QtSpeech.h"
+#include "platform/QtTicketPrinter.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -9,6 +12,10 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(UGlobalvar::ProductTitle);
     QApplication::setApplicationDisplayName(UGlobalvar::ProductTitle);
+    QtSound sound;
+    QtSpeech speech;
+    QtTicketPrinter ticketPrinter;
+    CurrentDeskServices() = {&sound, &speech, &ticketPrinter};
     TfrmMain mainWindow;
     if (!mainWindow.FormCreate()) return mainWindow.exitCode;
     // Without a window manager "maximised" means nothing, so take the screen's area first.

@@ -32,6 +32,11 @@ protected:
 };
 
 TEST_F(StartUp, WithoutSettingsFileUsesBuiltInValues) {
+    // Nothing is read: the variables keep whatever they held (zero at a real start).
+    UGlobalvar::PlaySound = false;
+    UGlobalvar::PrintTicket = false;
+    UGlobalvar::Number = 0;
+    UGlobalvar::lockdays = 0;
     whenShown<TLoginForm>([](TLoginForm& login) { login.btnCancelClick(); });
     EXPECT_FALSE(mainWindow.FormCreate());
     EXPECT_EQ(mainWindow.exitCode, 0);
@@ -41,7 +46,6 @@ TEST_F(StartUp, WithoutSettingsFileUsesBuiltInValues) {
     EXPECT_EQ(mainWindow.s_TaskPort, 5881);
     EXPECT_EQ(mainWindow.s_NodeId, "china");
     EXPECT_EQ(mainWindow.s_UpdateUrl, QStringLiteral("http://" QUORVEL_SERVER_ADDRESS ":1880/update/Update.ini"));
-    // Desk settings keep their zero values.
     EXPECT_FALSE(UGlobalvar::PlaySound);
     EXPECT_FALSE(UGlobalvar::PrintTicket);
     EXPECT_EQ(UGlobalvar::Number, 0);

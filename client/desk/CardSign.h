@@ -1,0 +1,98 @@
+#pragma once
+// The sign-in desk: a member's card (or mobile or card-face number) and Enter
+// sign the member in, credit the card level's points and answer audibly.
+#include "app/UBaseForm.h"
+#include "data/ClientDataSet.h"
+
+#include <QTimer>
+#include <optional>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+
+class TfrmCardSign : public Tmain {
+    Q_OBJECT
+public:
+    explicit TfrmCardSign(QWidget* owner);
+    TfrmCardSign(QWidget* owner, QWidget* parent);
+
+    int getpoint = 0;  // points per sign-in of the member on show
+    int days = 0;      // day window taken at the last "开始签到"
+
+    QLineEdit* edtCardNo;
+    QLabel* lblStation;
+    QComboBox* cbbMeetingid;
+    QLineEdit* edtDays;
+    QPushButton* btn2;
+    QPushButton* btn4;
+    QGroupBox* grp1;
+    QComboBox* cbbGift;
+    QLineEdit* edtPoint;
+    QPushButton* btn1;
+    QListWidget* lv1;
+    QLabel* lbl16;
+    QLabel* lblSignNum;
+    QWidget* pnl3;
+    QLabel* lblDepName;
+    QLabel* lblCardId;
+    QLabel* lblName;
+    QLabel* lblSex;
+    QLabel* lblAge;
+    QLabel* lblAddress;
+    QLabel* lblMobile;
+    QLabel* lblNum;
+    QLabel* lblCardFaceNo;
+    QLabel* lblpoint;
+    QLabel* lblBirthday;
+    QPlainTextEdit* mmoRemark;
+    QPlainTextEdit* mmo1;
+    QLabel* img1;
+    QLabel* lblSerialNumber;
+    QLabel* lblNumber;
+    QTimer tmr1;
+    TClientDataSet cdsMeeting;
+
+    void FormShow();
+    void btn2Click();
+    void btn4Click();
+    void tmr1Timer();
+    // One sign-in attempt for what the card field holds.
+    void SignInAttempt();
+
+    void lblInit();
+    bool ShowEmpInfo(const QString& acardid);
+    bool VoiceWarning(const QString& ACardId, bool AIsPrivilege);
+    // Signed in today and not privileged; nullopt when it cannot be read.
+    std::optional<bool> IsSign(const QString& cardId);
+    bool Sign(const QString& cardId);
+    void ShowSerialNumber(const QString& cardId);
+    void ShowIsSign(const QString& cardId);
+    void FillDay();
+    int GetSigndays(const QString& cardId);
+    int Getdays(const QDateTime& firstDay);
+    void SaveSignDay();
+    void ShowCbbMeeting();
+    void ReadMeetingInfo();
+    bool ShowImage(TClientDataSet& dataSet);
+    QVariant frxrprt1GetValue(const QString& VarName) const;
+    QString PrintTicket();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Build();
+    void EnsureOpened();
+    QString BranchNumber() const;
+    void MoveToNextMeeting();
+    void EndAttempt();
+    // The current meeting's position; the first when the list is empty.
+    int MeetingPosition() const;
+    bool opened_ = false;
+};

@@ -1,0 +1,28 @@
+#pragma once
+// Writing one sign-in: the serial number is counted and the row written under
+// one transaction, so desks of a branch never hand out the same number.
+#include <QString>
+#include <functional>
+
+class TDBAccessor;
+
+struct SignInRequest {
+    QString cardId;
+    QString branch;
+    int meeting = 0;       // position of the current meeting
+    int meetingCount = 0;  // meetings in the list
+    int points = 0;        // the card level's points per sign-in
+    int nextMeetingAt = 0; // the serial number that starts the next meeting
+};
+
+struct SignInOutcome {
+    bool written = false;
+    int serial = 0;
+    int meeting = 0;  // where it was written: the next meeting when the serial reached the rule
+};
+
+// onCountFailed is told when the count could not be read (the count is then taken as 0).
+SignInOutcome WriteSignIn(TDBAccessor& dba, const SignInRequest& request, const std::function<void()>& onCountFailed);
+
+// Today's sign-ins of the branch in a meeting ("num") and their highest number ("maxnum").
+QString SerialCountStatement(const QString& branch, int meeting);

@@ -1,0 +1,6 @@
+#include "platform/DeskServices.h"
+
+DeskServices& CurrentDeskServices() {
+    static DeskServices services;
+    return services;
+}
