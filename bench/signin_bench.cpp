@@ -1,0 +1,178 @@
+// One full sign-in at the desk, card to "签到成功！": every query of the attempt
+// through the middleware (the real sign-in window, offscreen), against the same
+// statements straight on SQLite in the same run; then sign-ins per second with
+// eight desks of one branch at once.
+#include "TestServer.h"
+#include "WireClient.h"
+#include "app/Main.h"
+#include "app/UGlobalvar.h"
+#include "core/Connection.h"
+#include "core/Statement.h"
+#include "data/QuotedStr.h"
+#include "desk/CardSign.h"
+#include "desk/SignInWriter.h"
+#include "sql/Translator.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kMembers = 20000;
+constexpr int kAttempts = 1000;
+constexpr int kDesks = 8;
+constexpr int kPerDesk = 200;
+
+double ms(Clock::time_point from) { return std::chrono::duration<double, std::milli>(Clock::now() - from).count(); }
+
+std::pair<double, double> p50p99(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    auto at = [&](double q) { return v[std::min(v.size() - 1, static_cast<size_t>(q * (v.size() - 1) + 0.5))]; };
+    return {at(0.5), at(0.99)};
+}
+
+QString card(int i) { return QString("S%1").arg(i, 6, 10, QChar('0')); }
+
+// The statements of one successful attempt, in the order the desk sends them.
+std::vector<std::string> attemptStatements(const QString& c, int serial) {
+    const QString v = QuotedStr(c);
+    const QString today = QDate::currentDate().toString("yyyy-MM-dd");
+    const QStringList all = {
+        "SELECT Employee.CardId,DepName,Sex,Name,datediff(year,Birthday,getdate()) as Age,Birthday,Num,getpoint,Point,"
+        "Address,Mobile,Photo,CardFaceNo,his,employee.remark,IsLock,IsPrivilege FROM (Employee inner join Department on "
+        "Employee.DepId=Department.Id) inner join CardLevel on employee.levelid=cardlevel.id and (Employee.CardId=" + v +
+            " or Employee.Mobile=" + v + " or CardFaceNo=" + v + ") ",
+        "select top 1 CreateTime from SignLog where Cardid=" + v + " order by Id desc ",
+        "SELECT Count(*) as num FROM Employee inner join SignLog on Employee.CardId=SignLog.CardId and Employee.CardId=" + v +
+            " and IsPrivilege=0 and datediff(dd,SignLog.CreateTime,getdate())=0 ",
+        SerialCountStatement("00", 0),
+        "insert into SignLog(CardId,number,MeetingId,shopno,signway) values(" + v + "," + QString::number(serial) + ",0,'00',0) ",
+        "update Employee set Num=Num+1,Point=Point+1 where CardId=" + v + " ",
+        "select CreateTime from SignLog where Cardid=" + v + " and datediff(day,CreateTime,getdate())<30 order by Id desc ",
+        "select CreateTime from employee where shopno='00' and cardid=" + v + " ",
+        "select count(*) as num from Signday where shopno='00' and Signday between '" +
+            QDate::currentDate().addDays(-30).toString("yyyy-MM-dd") + "' and '" + today + "' ",
+    };
+    std::vector<std::string> out;
+    for (const QString& s : all) out.push_back(s.toStdString());
+    return out;
+}
+
+void runDirect(quorvel::server::Connection& db, const std::vector<std::string>& statements) {
+    auto run = [&](const std::string& text) {
+        for (const auto& t : quorvel::sql::translateForSqlite(text).statements) {
+            quorvel::server::Statement stmt(db.handle(), t);
+            while (stmt.step()) {
+                for (int c = 0; c < stmt.columnCount(); ++c) sqlite3_column_blob(stmt.handle(), c);
+            }
+        }
+    };
+    for (size_t i = 0; i < 3; ++i) run(statements[i]);
+    db.exec("BEGIN IMMEDIATE");
+    for (size_t i = 3; i < 6; ++i) run(statements[i]);
+    db.exec("COMMIT");
+    for (size_t i = 6; i < statements.size(); ++i) run(statements[i]);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    quorvel::testing::TestServer server;
+    {
+        quorvel::server::Connection db(server.dataDir() / "quorvel.db");
+        db.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<" + std::to_string(kMembers) +
+                ") INSERT INTO Employee(CardId,CardFaceNo,Name,Mobile,Sex,Birthday,DepId,LevelID,ShopNo) SELECT "
+                "printf('S%06d',i),printf('F%06d',i),'会员'||i,printf('139%08d',i),'男','1990-01-01',1,1,'00' FROM n");
+        db.exec("INSERT INTO SignDay(SignDay,shopno) VALUES('" + QDate::currentDate().toString("yyyy-MM-dd").toStdString() +
+                "','00')");
+        db.exec("ANALYZE");
+    }
+
+    // The desk, signed on as the first operator.
+    QTemporaryDir dir;
+    TfrmMain mainWindow(dir.path());
+    mainWindow.s_DefaultDir = dir.path() + "/";
+    mainWindow.s_NodeAddress = QString::fromStdString(server.address());
+    mainWindow.s_TaskPort = server.taskPort();
+    mainWindow.s_MsgPort = server.messagePort();
+    mainWindow.s_TransferKey = QString::fromStdString(server.transferKey());
+    mainWindow.ConfigureConnection();
+    mainWindow.userconn->UserId = "zq001";
+    mainWindow.userconn->UserPassword = "test-pass";
+    if (!mainWindow.userconn->Connect()) return std::fprintf(stderr, "cannot sign on\n"), 1;
+    mainWindow.a_Operator = TOperator::ReadFromDB(mainWindow.dba, "OperatorId='zq001'");
+    UGlobalvar::PlaySound = UGlobalvar::PrintTicket = false;
+    UGlobalvar::Number = 1000000;
+    UGlobalvar::lockdays = 30;
+    TfrmCardSign desk(nullptr);
+    desk.show();
+    QCoreApplication::processEvents();
+
+    quorvel::server::Connection direct(server.dataDir() / "quorvel.db");
+    std::vector<double> viaServer, straight;
+    for (int i = 0; i < kAttempts; ++i) {
+        desk.edtCardNo->setText(card(2 * i + 1));
+        const auto start = Clock::now();
+        desk.SignInAttempt();
+        viaServer.push_back(ms(start));
+        if (desk.lblStation->text() != QStringLiteral("签到成功！"))
+            return std::fprintf(stderr, "attempt %d: %s\n", i, qPrintable(desk.lblStation->text())), 1;
+        const auto statements = attemptStatements(card(2 * i + 2), 2 * i + 2);
+        const auto t = Clock::now();
+        runDirect(direct, statements);
+        straight.push_back(ms(t));
+    }
+    const auto [s50, s99] = p50p99(viaServer);
+    const auto [d50, d99] = p50p99(straight);
+    std::printf("sign-in attempt, card to success   server p50 %7.3f ms p99 %7.3f ms | direct p50 %7.3f ms p99 %7.3f ms | "
+                "ratio p50 %.2fx p99 %.2fx\n",
+                s50, s99, d50, d99, s50 / d50, s99 / d99);
+
+    // Eight desks of one branch at once, each its own connection.
+    std::atomic<int> done{0}, failed{0};
+    const auto start = Clock::now();
+    std::vector<std::thread> desks;
+    for (int d = 0; d < kDesks; ++d) {
+        desks.emplace_back([&, d] {
+            TUserConnection connection;
+            connection.UserNodeAddress = QString::fromStdString(server.address());
+            connection.UserNodeTaskPort = server.taskPort();
+            connection.UserNodeMsgPort = server.messagePort();
+            connection.UserId = "zq001";
+            connection.UserPassword = "test-pass";
+            if (!connection.Connect()) return void(failed += kPerDesk);
+            TDBAccessor dba;
+            dba.UserConn = &connection;
+            for (int i = 0; i < kPerDesk; ++i) {
+                const QString c = card(2 * kAttempts + 1 + d * kPerDesk + i);
+                const auto statements = attemptStatements(c, 0);
+                TClientDataSet ds;
+                QVariant value;
+                bool ok = dba.ReadDataset(QString::fromStdString(statements[0]), ds) &&
+                          dba.ReadDataset(QString::fromStdString(statements[1]), ds) &&
+                          dba.ReadSimpleResult(QString::fromStdString(statements[2]), value);
+                ok = ok && WriteSignIn(dba, {c, "00", 0, 1, 1, 1000000}, [] {}).written;
+                ok = ok && dba.ReadDataset(QString::fromStdString(statements[6]), ds) &&
+                     dba.ReadDataset(QString::fromStdString(statements[7]), ds) &&
+                     dba.ReadSimpleResult(QString::fromStdString(statements[8]), value);
+                (ok ? done : failed)++;
+            }
+        });
+    }
+    for (auto& t : desks) t.join();
+    const double seconds = ms(start) / 1000.0;
+    std::printf("%d desks at once: %d sign-ins in %.2f s = %.0f sign-ins/s (%d failed)\n", kDesks, done.load(), seconds,
+                done.load() / seconds, failed.load());
+    return failed.load() == 0 ? 0 : 1;
+}
