@@ -1,11 +1,11 @@
 #include "app/PasswordForm.h"
 
+#include "app/DialogLayout.h"
 #include "app/Main.h"
 #include "app/MessageBox.h"
 #include "data/QuotedStr.h"
 
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -23,19 +23,8 @@ TPasswordForm::TPasswordForm(QWidget* parent) : QDialog(parent) {
     edtOldPassword = field("edtOldPassword", QStringLiteral("原 密 码"));
     edtNewPassword = field("edtNewPassword", QStringLiteral("新 密 码"));
     edtRepeatPassword = field("edtRepeatPassword", QStringLiteral("再输一次"));
-    btnOk = new QPushButton(QStringLiteral("确定(&Y)"), this);
-    btnOk->setObjectName("btnOk");
-    btnCancel = new QPushButton(QStringLiteral("取消(&X)"), this);
-    btnCancel->setObjectName("btnCancel");
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addLayout(buttons);
+    LayOutFormDialog(this, form, btnOk, QStringLiteral("确定(&Y)"), btnCancel, QStringLiteral("取消(&X)"));
     connect(btnOk, &QPushButton::clicked, this, &TPasswordForm::btnOkClick);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TPasswordForm::showEvent(QShowEvent* event) {

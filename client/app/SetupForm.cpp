@@ -1,11 +1,11 @@
 #include "app/SetupForm.h"
 
+#include "app/DialogLayout.h"
 #include "app/Main.h"
 #include "app/MessageBox.h"
 #include "app/ProfileFile.h"
 
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -39,19 +39,8 @@ TSetupForm::TSetupForm(QWidget* parent) : QDialog(parent) {
     edtDatabaseId = field("edtDatabaseId", QStringLiteral("数据库标识"));
     edtProvinceId = field("edtProvinceId", QStringLiteral("省份限定码"));
     edtWebPort = field("edtWebPort", QStringLiteral("Web端口号"));
-    btnOk = new QPushButton(QStringLiteral("确定(&Y)"), this);
-    btnOk->setObjectName("btnOk");
-    btnCancel = new QPushButton(QStringLiteral("取消(X)"), this);
-    btnCancel->setObjectName("btnCancel");
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addLayout(buttons);
+    LayOutFormDialog(this, form, btnOk, QStringLiteral("确定(&Y)"), btnCancel, QStringLiteral("取消(X)"));
     connect(btnOk, &QPushButton::clicked, this, &TSetupForm::btnOkClick);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TSetupForm::showEvent(QShowEvent* event) {

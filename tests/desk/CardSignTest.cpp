@@ -17,16 +17,13 @@ namespace {
 
 class CardSign : public DeskTest {
 protected:
-    CardSign() : admin(server.address(), server.taskPort()) {
-        admin.signOn("zq001", "test-pass", server.transferKey());
+    CardSign() {
         sql("insert into CardLevel(Id,LevelName,GetPoint,Remark) values(2,'金卡',5,'')");
         sql("insert into Meeting(Title,BeginTime,EndTime) values('下午场','1900-01-01 13:00','1900-01-01 23:59:59')");
         addMember("C001", "13800000001", "F001", "张三", 2, "0");
         addMember("C002", "13800000002", "F002", "李四", 1, "0");
         addMember("P001", "13900000001", "FP01", "特权", 1, "1");
     }
-
-    void sql(const std::string& statement) { ASSERT_EQ(admin.execute(statement).error().code(), 0) << statement; }
 
     void addMember(const std::string& card, const std::string& mobile, const std::string& face, const std::string& name,
                    int level, const std::string& privileged) {
@@ -38,12 +35,7 @@ protected:
     // A signed-on desk with the sign-in window open, as the operator has it.
     TfrmCardSign& desk() {
         if (!window) {
-            writeSettings();
-            whenShown<TLoginForm>([](TLoginForm& login) {
-                login.edtPassword->setText("test-pass");
-                login.btnLoginClick();
-            });
-            EXPECT_TRUE(mainWindow.FormCreate());
+            EXPECT_TRUE(startDesk());
             // The desk's settings for these tests; a test changes them after opening the desk.
             UGlobalvar::PlaySound = true;
             UGlobalvar::PrintTicket = true;
@@ -76,7 +68,6 @@ protected:
             "dateadd(hh,-" + std::to_string(hoursMore) + ",dateadd(dd,-" + std::to_string(daysBack) + ",getdate())))");
     }
 
-    quorvel::testing::WireClient admin;
     RecordingServices services;
     RecordingSound& sound = services.sound;
     RecordingSpeech& speech = services.speech;

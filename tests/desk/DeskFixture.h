@@ -2,19 +2,24 @@
 // A real server, a folder standing for the desk's own ("tovra.ini" lives there),
 // a main window pointed at the server, and every message recorded.
 #include "TestServer.h"
+#include "WireClient.h"
+#include "app/LoginForm.h"
 #include "app/Main.h"
 #include "app/MessageBox.h"
 #include "app/ProfileFile.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
 class DeskTest : public ::testing::Test {
 protected:
-    DeskTest() : mainWindow(dir.path()) {
+    DeskTest() : admin(server.address(), server.taskPort()), mainWindow(dir.path()) {
+        admin.signOn("zq001", "test-pass", server.transferKey());
         mainWindow.s_DefaultDir = dir.path() + "/";
         mainWindow.s_NodeAddress = QString::fromStdString(server.address());
         mainWindow.s_TaskPort = server.taskPort();
@@ -34,14 +39,36 @@ protected:
         ini.writeInteger("System", "Task Port", server.taskPort());
     }
 
-    // Runs fn on the modal dialog of type T as soon as it shows.
+    // Changes data behind the desk's back, as another desk or an administrator would.
+    void sql(const std::string& statement) { ASSERT_EQ(admin.execute(statement).error().code(), 0) << statement; }
+
+    // Runs fn on the modal dialog of type T as soon as it shows. A dialog that reads from
+    // the server while it is being shown runs queued events before it turns modal, so
+    // while one exists, look again.
     template <class T>
     static void whenShown(std::function<void(T&)> fn) {
         QTimer::singleShot(0, [fn] {
-            auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-            ASSERT_NE(dialog, nullptr) << "the expected dialog is not showing";
-            fn(*dialog);
+            if (auto* shown = qobject_cast<T*>(QApplication::activeModalWidget())) return fn(*shown);
+            const auto windows = QApplication::topLevelWidgets();
+            ASSERT_TRUE(std::any_of(windows.begin(), windows.end(), [](QWidget* w) { return qobject_cast<T*>(w); }))
+                << "the expected dialog is not opening";
+            whenShown<T>(fn);
         });
+    }
+
+    // Answers the sign-on dialog the start-up shows.
+    static void signOnWith(const QString& password) {
+        whenShown<TLoginForm>([password](TLoginForm& login) {
+            login.edtPassword->setText(password);
+            login.btnLoginClick();
+        });
+    }
+
+    // The desk started against the test server and signed on as the first operator.
+    bool startDesk() {
+        writeSettings();
+        signOnWith("test-pass");
+        return mainWindow.FormCreate();
     }
 
     std::vector<QString> texts() const {
@@ -51,6 +78,7 @@ protected:
     }
 
     quorvel::testing::TestServer server;
+    quorvel::testing::WireClient admin;
     QTemporaryDir dir;
     Messages::Recorder messages;
     TfrmMain mainWindow;

@@ -50,16 +50,7 @@ TEST(RightsString, PositionsGrantAndDeny) {
 
 class MainWindow : public DeskTest {
 protected:
-    MainWindow() : admin(server.address(), server.taskPort()) { admin.signOn("zq001", "test-pass", server.transferKey()); }
-
-    void signOn() {
-        writeSettings();
-        whenShown<TLoginForm>([](TLoginForm& login) {
-            login.edtPassword->setText("test-pass");
-            login.btnLoginClick();
-        });
-        ASSERT_TRUE(mainWindow.FormCreate());
-    }
+    void signOn() { ASSERT_TRUE(startDesk()); }
 
     QAction* action(const char* name) { return mainWindow.findChild<QAction*>(name); }
     QStringList tabs() {
@@ -73,7 +64,6 @@ protected:
         return nullptr;
     }
 
-    quorvel::testing::WireClient admin;
 };
 
 TEST_F(MainWindow, MenusToolbarAndTreeAfterSignOn) {

@@ -29,16 +29,7 @@ struct Times {
 
 class MeetingDialog : public DeskTest {
 protected:
-    MeetingDialog() : admin(server.address(), server.taskPort()) { admin.signOn("zq001", "test-pass", server.transferKey()); }
-
-    void signOn() {
-        writeSettings();
-        whenShown<TLoginForm>([](TLoginForm& login) {
-            login.edtPassword->setText("test-pass");
-            login.btnLoginClick();
-        });
-        ASSERT_TRUE(mainWindow.FormCreate());
-    }
+    void signOn() { ASSERT_TRUE(startDesk()); }
 
     // Signs on and shows the list (showing reads it).
     void open() {
@@ -74,19 +65,6 @@ protected:
             admin.scalar(QStringLiteral("select ID from Meeting where Title=N'%1'").arg(QString(title).replace("'", "''")).toStdString()));
     }
 
-    // whenShown for a dialog that reads from the server while it is being shown: the read
-    // runs queued events before the dialog turns modal, so while one exists, look again.
-    template <class T>
-    static void whenModal(std::function<void(T&)> fn) {
-        QTimer::singleShot(0, [fn] {
-            if (auto* shown = qobject_cast<T*>(QApplication::activeModalWidget())) return fn(*shown);
-            const auto windows = QApplication::topLevelWidgets();
-            ASSERT_TRUE(std::any_of(windows.begin(), windows.end(), [](QWidget* w) { return qobject_cast<T*>(w); }))
-                << "the expected dialog is not opening";
-            whenModal<T>(fn);
-        });
-    }
-
     void select(int row) { dialog->lv1->topLevelItem(row)->setSelected(true); }
 
     // Opens the editor from `button` and saves what `fill` enters; `shown` sees the editor as it opened.
@@ -112,7 +90,6 @@ protected:
         return edit(&TfrmMeeting::btn8Click, title, times);
     }
 
-    WireClient admin;
     std::unique_ptr<TfrmMeeting> dialog;
 };
 
@@ -354,7 +331,7 @@ TEST_F(MeetingDialog, MenuEntryOpensTheListWithoutARightsTest) {
     signOn();
     mainWindow.a_Operator->set_f_Rights(QString(31, '0'));
     QStringList shown;
-    whenModal<TfrmMeeting>([&](TfrmMeeting& opened) {
+    whenShown<TfrmMeeting>([&](TfrmMeeting& opened) {
         shown << opened.windowTitle();
         for (int i = 0; i < opened.lv1->topLevelItemCount(); ++i) shown << opened.lv1->topLevelItem(i)->text(1);
         opened.reject();

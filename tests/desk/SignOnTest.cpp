@@ -1,6 +1,5 @@
 // Signing on, changing the own password and the network settings, against a real server.
 #include "DeskFixture.h"
-#include "WireClient.h"
 
 #include "app/LoginForm.h"
 #include "app/PasswordForm.h"
@@ -114,9 +113,7 @@ TEST_F(SignOn, PasswordChangeOutcomes) {
 
     // A failed write puts the record back as it was.
     const QString before = mainWindow.a_Operator->f_OperatorPassword();
-    quorvel::testing::WireClient admin(server.address(), server.taskPort());
-    admin.signOn("zq001", "新密码", server.transferKey());
-    ASSERT_EQ(admin.execute("drop table Operator").error().code(), 0);
+    sql("drop table Operator");
     EXPECT_EQ(change(QStringLiteral("新密码"), "x", "x"), QDialog::Accepted);
     EXPECT_EQ(texts().back(), QStringLiteral("写入数据库时发生异常，更改密码失败！"));
     EXPECT_EQ(mainWindow.a_Operator->f_OperatorPassword(), before);

@@ -1,6 +1,5 @@
 // The start-up from settings to a ready main window, against a real server.
 #include "DeskFixture.h"
-#include "WireClient.h"
 
 #include "app/LoginForm.h"
 #include "app/UGlobalvar.h"
@@ -12,24 +11,7 @@
 
 namespace {
 
-class StartUp : public DeskTest {
-protected:
-    StartUp() : admin(server.address(), server.taskPort()) {
-        admin.signOn("zq001", "test-pass", server.transferKey());
-    }
-
-    void sql(const std::string& statement) { ASSERT_EQ(admin.execute(statement).error().code(), 0) << statement; }
-
-    // Answers the sign-on dialog the start-up shows.
-    static void signOnWith(const QString& password) {
-        whenShown<TLoginForm>([password](TLoginForm& login) {
-            login.edtPassword->setText(password);
-            login.btnLoginClick();
-        });
-    }
-
-    quorvel::testing::WireClient admin;
-};
+using StartUp = DeskTest;
 
 TEST_F(StartUp, WithoutSettingsFileUsesBuiltInValues) {
     // Nothing is read: the variables keep whatever they held (zero at a real start).
