@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <QThread>
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -65,23 +66,29 @@ void RunBlocking(const std::function<void()>& call)
         return;
     }
     static CallWorker worker;
+    // Most calls answer within a few milliseconds: wait for those plainly, and keep the
+    // windows painting (user input held back) only for the ones that take longer.
+    constexpr auto kPlainWait = std::chrono::milliseconds(15);
     QEventLoop loop;
-    std::mutex doneMutex;
-    std::condition_variable doneSignal;
+    std::mutex mutex;
+    std::condition_variable finished;
     bool done = false;
+    bool looping = false;
     worker.Post([&] {
         call();
-        // The quit is queued to this thread, so it cannot arrive before exec() runs; it is
-        // posted before `done`, so the loop still exists when it is posted.
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-        {
-            std::lock_guard lock(doneMutex);
-            done = true;
-        }
-        doneSignal.notify_one();
+        std::lock_guard lock(mutex);
+        done = true;
+        // Only a loop that is sure to run is told to quit; queued, so it cannot come too early.
+        if (looping) QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        finished.notify_one();
     });
+    {
+        std::unique_lock lock(mutex);
+        if (finished.wait_for(lock, kPlainWait, [&] { return done; })) return;
+        looping = true;
+    }
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     // The loop may also end early (the application quitting): the call still finishes first.
-    std::unique_lock lock(doneMutex);
-    doneSignal.wait(lock, [&] { return done; });
+    std::unique_lock lock(mutex);
+    finished.wait(lock, [&] { return done; });
 }
