@@ -27,7 +27,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int kMembers = 20000;
+constexpr int kMembers = 20000;  // enough for every attempt below to sign in a new member
 constexpr int kAttempts = 1000;
 constexpr int kDesks = 8;
 constexpr int kPerDesk = 200;
@@ -120,7 +120,20 @@ int main(int argc, char** argv) {
     QCoreApplication::processEvents();
 
     quorvel::server::Connection direct(server.dataDir() / "quorvel.db");
-    std::vector<double> viaServer, straight;
+    // The attempt's statements alone through the accessor, as the window sends them.
+    auto throughAccessor = [&](TDBAccessor& dba, const QString& c) {
+        const auto statements = attemptStatements(c, 0);
+        TClientDataSet ds;
+        QVariant value;
+        bool ok = dba.ReadDataset(QString::fromStdString(statements[0]), ds) &&
+                  dba.ReadDataset(QString::fromStdString(statements[1]), ds) &&
+                  dba.ReadSimpleResult(QString::fromStdString(statements[2]), value);
+        ok = ok && WriteSignIn(dba, {c, "00", 0, 1, 1, 1000000}, [] {}).written;
+        return ok && dba.ReadDataset(QString::fromStdString(statements[6]), ds) &&
+               dba.ReadDataset(QString::fromStdString(statements[7]), ds) &&
+               dba.ReadSimpleResult(QString::fromStdString(statements[8]), value);
+    };
+    std::vector<double> viaServer, straight, accessorOnly, straightForAccessor;
     for (int i = 0; i < kAttempts; ++i) {
         desk.edtCardNo->setText(card(2 * i + 1));
         const auto start = Clock::now();
@@ -133,11 +146,24 @@ int main(int argc, char** argv) {
         runDirect(direct, statements);
         straight.push_back(ms(t));
     }
-    const auto [s50, s99] = p50p99(viaServer);
-    const auto [d50, d99] = p50p99(straight);
-    std::printf("sign-in attempt, card to success   server p50 %7.3f ms p99 %7.3f ms | direct p50 %7.3f ms p99 %7.3f ms | "
-                "ratio p50 %.2fx p99 %.2fx\n",
-                s50, s99, d50, d99, s50 / d50, s99 / d99);
+    for (int i = 0; i < kAttempts; ++i) {
+        const int n = 2 * kAttempts + kDesks * kPerDesk + 1 + 2 * i;
+        auto t = Clock::now();
+        if (!throughAccessor(mainWindow.dba, card(n))) return std::fprintf(stderr, "accessor attempt failed\n"), 1;
+        accessorOnly.push_back(ms(t));
+        const auto statements = attemptStatements(card(n + 1), 0);
+        t = Clock::now();
+        runDirect(direct, statements);
+        straightForAccessor.push_back(ms(t));
+    }
+    auto report = [](const char* what, const std::vector<double>& server, const std::vector<double>& direct) {
+        const auto [s50, s99] = p50p99(server);
+        const auto [d50, d99] = p50p99(direct);
+        std::printf("%-40s server p50 %7.3f ms p99 %7.3f ms | direct p50 %7.3f ms p99 %7.3f ms | ratio p50 %.2fx p99 %.2fx\n",
+                    what, s50, s99, d50, d99, s50 / d50, s99 / d99);
+    };
+    report("attempt at the desk, card to success", viaServer, straight);
+    report("the attempt's statements, accessor", accessorOnly, straightForAccessor);
 
     // Eight desks of one branch at once, each its own connection.
     std::atomic<int> done{0}, failed{0};
@@ -154,20 +180,8 @@ int main(int argc, char** argv) {
             if (!connection.Connect()) return void(failed += kPerDesk);
             TDBAccessor dba;
             dba.UserConn = &connection;
-            for (int i = 0; i < kPerDesk; ++i) {
-                const QString c = card(2 * kAttempts + 1 + d * kPerDesk + i);
-                const auto statements = attemptStatements(c, 0);
-                TClientDataSet ds;
-                QVariant value;
-                bool ok = dba.ReadDataset(QString::fromStdString(statements[0]), ds) &&
-                          dba.ReadDataset(QString::fromStdString(statements[1]), ds) &&
-                          dba.ReadSimpleResult(QString::fromStdString(statements[2]), value);
-                ok = ok && WriteSignIn(dba, {c, "00", 0, 1, 1, 1000000}, [] {}).written;
-                ok = ok && dba.ReadDataset(QString::fromStdString(statements[6]), ds) &&
-                     dba.ReadDataset(QString::fromStdString(statements[7]), ds) &&
-                     dba.ReadSimpleResult(QString::fromStdString(statements[8]), value);
-                (ok ? done : failed)++;
-            }
+            for (int i = 0; i < kPerDesk; ++i)
+                (throughAccessor(dba, card(2 * kAttempts + 1 + d * kPerDesk + i)) ? done : failed)++;
         });
     }
     for (auto& t : desks) t.join();
