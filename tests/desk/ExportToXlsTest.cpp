@@ -1,0 +1,120 @@
+// The worksheet file, read back record by record.
+#include "common/Gbk.h"
+#include "data/ClientDataSet.h"
+#include "logs/ExportToXls.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Record {
+    quint16 type;
+    QByteArray data;
+};
+
+std::vector<Record> ReadRecords(const QString& path) {
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    std::vector<Record> records;
+    for (qsizetype at = 0; at + 4 <= bytes.size();) {
+        const quint16 type = qFromLittleEndian<quint16>(bytes.constData() + at);
+        const quint16 length = qFromLittleEndian<quint16>(bytes.constData() + at + 2);
+        records.push_back({type, bytes.mid(at + 4, length)});
+        at += 4 + length;
+    }
+    return records;
+}
+
+quint16 Word(const QByteArray& data, int at) { return qFromLittleEndian<quint16>(data.constData() + at); }
+
+// A cell's row, column and what it holds, as a reader sees it.
+struct Cell {
+    int row, column;
+    QString value;
+};
+
+Cell Decode(const Record& r) {
+    Cell c{Word(r.data, 0), Word(r.data, 2), {}};
+    if (r.type == 0x0204) {
+        const QByteArray text = r.data.mid(8, Word(r.data, 6));
+        c.value = QString::fromStdString(quorvel::gbkToUtf8(std::string(text.constData(), size_t(text.size()))).value_or("?"));
+    } else if (r.type == 0x0203) {
+        c.value = QString::number(qFromLittleEndian<double>(r.data.constData() + 6));
+    } else if (r.type == 0x027E) {
+        const quint32 rk = qFromLittleEndian<quint32>(r.data.constData() + 6);
+        EXPECT_EQ(rk & 3u, 2u) << "an RK integer has bit 1 set and bit 0 clear";
+        c.value = QString::number(qint32(rk) >> 2);
+    }
+    return c;
+}
+
+TEST(ExportToXls, WritesTheRecordsReadersExpect) {
+    TClientDataSet ds;
+    ds.AddFieldDef(QStringLiteral("卡号"), TFieldType::String, 20);
+    ds.AddFieldDef(QStringLiteral("次数"), TFieldType::Integer);
+    ds.AddFieldDef(QStringLiteral("金额"), TFieldType::Float);
+    ds.AddFieldDef(QStringLiteral("时间"), TFieldType::DateTime);
+    ds.AddFieldDef(QStringLiteral("大数"), TFieldType::Int64);
+    ds.CreateDataSet();
+    ds.Append();
+    ds.FieldByName(QStringLiteral("卡号")).SetAsString(QStringLiteral("张三C001"));
+    ds.FieldByName(QStringLiteral("次数")).SetAsInteger(-7);
+    ds.FieldByName(QStringLiteral("金额")).SetAsFloat(12.5);
+    ds.FieldByName(QStringLiteral("时间")).SetAsDateTime(QDateTime(QDate(2024, 5, 1), QTime(13, 45, 10)));
+    ds.FieldByName(QStringLiteral("大数")).SetAsLargeInt(5000000000LL);
+    ds.Post();
+    ds.Append();  // a row of NULLs
+    ds.Post();
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("导出.xls");
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write(QByteArray(5000, 'x'));  // an existing file is replaced, not overwritten in part
+    old.close();
+    int breaths = 0;
+    ASSERT_EQ(ExportToXls(path, true, ds, [&] { ++breaths; }), QString());
+    EXPECT_EQ(breaths, 2);
+
+    const auto records = ReadRecords(path);
+    ASSERT_EQ(records.size(), 2u + 5u * 3u + 1u);
+    EXPECT_EQ(records[0].type, 0x0809);
+    EXPECT_EQ(records[0].data, QByteArray::fromHex("0000100000000000"));
+    EXPECT_EQ(records[1].type, 0x0042);
+    EXPECT_EQ(Word(records[1].data, 0), 936);
+    EXPECT_EQ(records.back().type, 0x000A);
+    EXPECT_TRUE(records.back().data.isEmpty());
+
+    struct Expected {
+        quint16 type;
+        int row, column;
+        QString value;
+    };
+    const Expected cells[] = {
+        {0x0204, 0, 0, "卡号"}, {0x0204, 0, 1, "次数"}, {0x0204, 0, 2, "金额"}, {0x0204, 0, 3, "时间"}, {0x0204, 0, 4, "大数"},
+        {0x0204, 1, 0, "张三C001"}, {0x027E, 1, 1, "-7"}, {0x0203, 1, 2, "12.5"},
+        {0x0204, 1, 3, "2024-05-01 13:45:10"}, {0x0204, 1, 4, "5000000000"},
+        {0x0204, 2, 0, ""}, {0x027E, 2, 1, "0"}, {0x0203, 2, 2, "0"}, {0x0204, 2, 3, ""}, {0x0204, 2, 4, ""},
+    };
+    for (size_t i = 0; i < std::size(cells); ++i) {
+        const Record& r = records[2 + i];
+        EXPECT_EQ(r.type, cells[i].type) << i;
+        const Cell c = Decode(r);
+        EXPECT_EQ(c.row, cells[i].row) << i;
+        EXPECT_EQ(c.column, cells[i].column) << i;
+        EXPECT_EQ(c.value, cells[i].value) << i;
+    }
+}
+
+TEST(ExportToXls, AFileThatCannotBeWrittenSaysWhy) {
+    TClientDataSet ds;
+    ds.AddFieldDef("a", TFieldType::String);
+    ds.CreateDataSet();
+    EXPECT_FALSE(ExportToXls("/nonexistent-folder/x.xls", true, ds).isEmpty());
+}
+
+}  // namespace
