@@ -1,0 +1,67 @@
+#pragma once
+// What every paged list window shares: the page state, fetching one page through
+// the paging procedure, the grid, the navigation bar and clearing the grid.
+// A window supplies its select, its columns and its read-failure message.
+#include "app/UBaseForm.h"
+#include "data/ClientDataSet.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+class QWidget;
+class TDBAccessor;
+
+// One page of aSQL and the number of rows the whole select yields.
+bool FetchDataPage(TDBAccessor& dba, const QString& aSQL, int PageNo, int NumberPerPage, int& AllRecords,
+                   TClientDataSet& aCds);
+
+// Empties the grid down to its header and one blank row.
+void ClearRz(QTableWidget* grid);
+
+class TPagedWindow : public Tmain {
+    Q_OBJECT
+public:
+    TPagedWindow(QWidget* owner, const QStringList& headers, bool withTotalRecord);
+    TPagedWindow(QWidget* owner, QWidget* parent, const QStringList& headers, bool withTotalRecord);
+
+    int RowsPerPage11 = 50;
+    int AllPages11 = 0;
+    int CurrentPage11 = 1;
+    int AllRecords = 0;
+    TClientDataSet Cds;
+
+    QWidget* pnl1;
+    QTableWidget* ListGrid;
+    QWidget* pnl2;
+    QLineEdit* AllPagesedt;
+    QLineEdit* CurrentPageedt;
+    QPushButton* btn5;
+    QPushButton* btn6;
+    QPushButton* btn7;
+    QPushButton* btn8;
+    QLineEdit* edtPageNo;
+    QPushButton* btn9;
+    QLabel* lblTotalRecord = nullptr;
+
+    // Resets the page state and fills the grid.
+    void FormShow();
+    // Rebuilds the grid from the current filters and page.
+    void showSmsLogList();
+    void btn5Click();
+    void btn6Click();
+    void btn7Click();
+    void btn8Click();
+    void btn9Click();
+
+protected:
+    virtual QString SelectText() = 0;
+    virtual void FillRow(int row, TClientDataSet& page) = 0;
+    virtual QString ReadFailureMessage() const = 0;
+    // Before each fill: windows whose headers follow their filters refresh them here.
+    virtual void RefreshHeader() {}
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Build(const QStringList& headers, bool withTotalRecord);
+};
