@@ -1,10 +1,15 @@
 #include "logs/PagedGrid.h"
 
+#include "admin/Rights.h"
 #include "app/Main.h"
 #include "app/MessageBox.h"
 #include "data/DbAccessor.h"
 #include "data/QBParcel.h"
+#include "logs/ExportToXls.h"
 
+#include <QApplication>
+#include <QDateTime>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -199,4 +204,29 @@ bool TPagedWindow::eventFilter(QObject* watched, QEvent* event) {
         if (!text.isEmpty() && !digit && key->key() != Qt::Key_Backspace) return true;
     }
     return Tmain::eventFilter(watched, event);
+}
+
+QString TPagedWindow::ChooseExportFile(const QString& proposedName, const QString& filter) {
+    QFileDialog dialog(this, QString(), proposedName, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix("xls");
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+}
+
+void TPagedWindow::ExportToFile(int rightsPosition, const QString& prefix, const QString& exportSelect,
+                                const QString& filter) {
+    if (!RightGranted(frmMain->a_Operator->f_Rights(), rightsPosition)) return ShowRightsRefusal(this);
+    const QString file = ChooseExportFile(prefix + QDateTime::currentDateTime().toString("yyyyMMddHHmmss"), filter);
+    if (file.isEmpty()) return;
+    CreateProcessForm(nullptr, QStringLiteral("正在生成报表，请稍候......"));
+    TClientDataSet all;
+    if (!frmMain->dba.ReadLargeDataset(exportSelect, 50, all)) {
+        FreeProcessForm();
+        Messages::show(this, QStringLiteral("对不起，读取统计报表数据集失败，请稍后再试！"), QStringLiteral("提示"),
+                       Messages::Icon::Information);
+        return;
+    }
+    const QString failure = ExportToXls(file, true, all, [] { QApplication::processEvents(); });
+    FreeProcessForm();
+    if (!failure.isEmpty()) Messages::show(this, failure, QStringLiteral("错误信息"), Messages::Icon::Error);
 }

@@ -54,7 +54,14 @@ public:
     void btn8Click();
     void btn9Click();
 
+    // The shared export: rights position, file-name prefix, the select with
+    // headed columns; a dialog chooses the file.
+    void ExportToFile(int rightsPosition, const QString& prefix, const QString& exportSelect,
+                      const QString& filter = QStringLiteral("All Excel files (*.xls)*.xls"));
+
 protected:
+    // Asks where to save; empty when the operator cancels. Tests answer it themselves.
+    virtual QString ChooseExportFile(const QString& proposedName, const QString& filter);
     virtual QString SelectText() = 0;
     virtual void FillRow(int row, TClientDataSet& page) = 0;
     virtual QString ReadFailureMessage() const = 0;

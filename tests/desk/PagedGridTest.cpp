@@ -3,6 +3,7 @@
 
 #include "logs/PagedGrid.h"
 
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -16,8 +17,15 @@ public:
     TProbeLog() : TPagedWindow(nullptr, {QStringLiteral("卡号"), QStringLiteral("序号")}, true) {}
     QString select = "select CardId,number from SignLog order by number";
     int fetches = 0;
+    QString exportTo;          // what the save dialog answers; empty: cancelled
+    QString proposed, filter;  // what it was shown
 
 protected:
+    QString ChooseExportFile(const QString& proposedName, const QString& shownFilter) override {
+        proposed = proposedName;
+        filter = shownFilter;
+        return exportTo;
+    }
     QString SelectText() override {
         ++fetches;
         return select;
@@ -122,6 +130,40 @@ TEST_F(PagedGrid, ReadFailureEmptiesTheGrid) {
     EXPECT_TRUE(log.CurrentPageedt->text().isEmpty());
     EXPECT_EQ(log.ListGrid->rowCount(), 1);
     EXPECT_EQ(cell(0, 0), "");
+}
+
+TEST_F(PagedGrid, ExportWritesTheWholeSelect) {
+    signIns(120);
+    const QString select = QStringLiteral("select CardId as 卡号,number as 序号 from SignLog order by number");
+    const QString file = dir.filePath("export.xls");
+
+    mainWindow.a_Operator->set_f_Rights(QString(17, '1') + "0");
+    log.exportTo = file;
+    log.ExportToFile(18, QStringLiteral("签到明细"), select);
+    EXPECT_EQ(texts(), std::vector<QString>{QStringLiteral("对不起，您的账号操作权限不足，请联系系统管理员！")});
+    EXPECT_FALSE(QFile::exists(file));
+
+    mainWindow.a_Operator->set_f_Rights(QString(31, '1'));
+    log.exportTo.clear();  // cancelled
+    log.ExportToFile(18, QStringLiteral("签到明细"), select);
+    EXPECT_TRUE(log.proposed.startsWith(QStringLiteral("签到明细") + QDate::currentDate().toString("yyyyMMdd")));
+    EXPECT_EQ(log.filter, "All Excel files (*.xls)*.xls");
+    EXPECT_FALSE(QFile::exists(file));
+
+    log.exportTo = file;
+    log.ExportToFile(18, QStringLiteral("签到明细"), select);
+    EXPECT_EQ(log.ProgressForm(), nullptr);
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray bytes = written.readAll();
+    // Beginning, code page, 2 headings and 120 rows of 2 cells, end: every row went out.
+    EXPECT_TRUE(bytes.startsWith(QByteArray::fromHex("0908080000001000")));
+    EXPECT_TRUE(bytes.endsWith(QByteArray::fromHex("0a000000")));
+    EXPECT_EQ(bytes.count(QByteArray::fromHex("7e020a00")), 120);  // one RK cell per row
+
+    log.ExportToFile(18, QStringLiteral("签到明细"), "select NoSuchColumn from SignLog");
+    EXPECT_EQ(texts().back(), QStringLiteral("对不起，读取统计报表数据集失败，请稍后再试！"));
+    EXPECT_EQ(log.ProgressForm(), nullptr);
 }
 
 TEST_F(PagedGrid, PageFieldTakesDigitsOnly) {
