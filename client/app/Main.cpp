@@ -13,6 +13,8 @@
 #include "admin/Rights.h"
 #include "app/PasswordForm.h"
 #include "desk/CardSign.h"
+#include "desk/Gift.h"
+#include "members/CardLevel.h"
 #include "app/ProcessForm.h"
 
 #include <QCloseEvent>
@@ -240,6 +242,8 @@ void TfrmMain::showEvent(QShowEvent* event) {
 void TfrmMain::RegFormClass() {
     forms.RegisterDialog<TPasswordForm>("TPasswordForm");
     forms.RegisterModule<TfrmCardSign>("TfrmCardSign");
+    forms.RegisterModule<TfrmGift>("TfrmGift");
+    forms.RegisterModule<TfrmCardLevel>("TfrmCardLevel");
     forms.RegisterDialog<TfrmMeeting>("TfrmMeeting");
 }
 

@@ -1,6 +1,7 @@
 #include "logs/PagedGrid.h"
 
 #include "admin/Rights.h"
+#include "app/DigitsOnly.h"
 #include "app/Main.h"
 #include "app/MessageBox.h"
 #include "data/DbAccessor.h"
@@ -12,7 +13,6 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -93,7 +93,7 @@ void TPagedWindow::Build(const QStringList& headers, bool withTotalRecord) {
     edtPageNo = new QLineEdit("1", pnl2);
     edtPageNo->setObjectName("edtPageNo");
     edtPageNo->setMaximumWidth(60);
-    edtPageNo->installEventFilter(this);
+    AcceptDigitsOnly(edtPageNo);
     btn9 = new QPushButton(QStringLiteral("GO"), pnl2);
     btn9->setObjectName("btn9");
     btn9->setFlat(true);
@@ -192,18 +192,6 @@ void TPagedWindow::btn9Click() {
     }
     CurrentPage11 = page;
     showSmsLogList();
-}
-
-bool TPagedWindow::eventFilter(QObject* watched, QEvent* event) {
-    // Of the typed characters the page field takes digits and backspace only; keys
-    // that type nothing (arrows, Home) still move the cursor.
-    if (watched == edtPageNo && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const QString text = key->text();
-        const bool digit = text.size() == 1 && text[0] >= '0' && text[0] <= '9';
-        if (!text.isEmpty() && !digit && key->key() != Qt::Key_Backspace) return true;
-    }
-    return Tmain::eventFilter(watched, event);
 }
 
 QString TPagedWindow::ChooseExportFile(const QString& proposedName, const QString& filter) {

@@ -67,7 +67,6 @@ protected:
     virtual QString ReadFailureMessage() const = 0;
     // Before each fill: windows whose headers follow their filters refresh them here.
     virtual void RefreshHeader() {}
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Build(const QStringList& headers, bool withTotalRecord);

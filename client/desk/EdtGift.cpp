@@ -1,0 +1,90 @@
+#include "desk/EdtGift.h"
+
+#include "app/DigitsOnly.h"
+#include "app/MessageBox.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+void Say(QWidget* parent, const QString& text) {
+    Messages::show(parent, text, QStringLiteral("提示"), Messages::Icon::Information);
+}
+
+}  // namespace
+
+Tfrm_EdtGift::Tfrm_EdtGift(QWidget* parent) : QDialog(parent) {
+    setObjectName("frm_EdtGift");
+    setWindowTitle(QStringLiteral("礼品编辑"));
+    auto* form = new QFormLayout;
+    auto field = [&](const char* name, const QString& label, int maxLength) {
+        auto* edit = new QLineEdit(this);
+        edit->setObjectName(name);
+        edit->setMaxLength(maxLength);
+        form->addRow(label, edit);
+        return edit;
+    };
+    edtGiftCode = field("edtGiftCode", QStringLiteral("礼品编号："), 20);
+    edtGiftName = field("edtGiftName", QStringLiteral("礼品名称："), 30);
+    edtGiftPoint = field("edtGiftPoint", QStringLiteral("所需积分："), 9);
+    edtNumber = field("edtNumber", QStringLiteral("总数量："), 9);
+    AcceptDigitsOnly(edtGiftPoint);
+    AcceptDigitsOnly(edtNumber);
+    btn1 = new QPushButton(QStringLiteral("保存"), this);
+    btn1->setObjectName("btn1");
+    btn2 = new QPushButton(QStringLiteral("关闭"), this);
+    btn2->setObjectName("btn2");
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btn1);
+    buttons->addWidget(btn2);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+    connect(btn1, &QPushButton::clicked, this, &Tfrm_EdtGift::btn1Click);
+    connect(btn2, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void Tfrm_EdtGift::ClearEdit() {
+    edtGiftCode->clear();
+    edtGiftName->clear();
+    edtGiftPoint->setText("0");
+    edtNumber->setText("0");
+}
+
+void Tfrm_EdtGift::showEvent(QShowEvent* event) {
+    ClearEdit();
+    if (mode == ModeChange) {
+        edtGiftCode->setText(GiftCode);
+        edtGiftName->setText(GiftName);
+        edtGiftPoint->setText(QString::number(GiftPoint));
+        edtNumber->setText(QString::number(GiftNumber));
+    }
+    QDialog::showEvent(event);
+}
+
+void Tfrm_EdtGift::btn1Click() {
+    for (QLineEdit* edit : {edtGiftCode, edtGiftName, edtGiftPoint, edtNumber}) {
+        if (edit->text().trimmed().isEmpty()) return Say(this, QStringLiteral("必填项不能为空，请重新输入！"));
+    }
+    bool ok = false;
+    GiftPoint = edtGiftPoint->text().trimmed().toInt(&ok);
+    if (!ok) GiftPoint = 0;
+    if (GiftPoint <= 0) return Say(this, QStringLiteral("礼品兑换所需积分输入有误，请重新输入！"));
+    GiftNumber = edtNumber->text().trimmed().toInt(&ok);
+    if (!ok) GiftNumber = -1;
+    if (GiftNumber < 0) return Say(this, QStringLiteral("礼品库存数量输入有误，请重新输入！"));
+    GiftCode = edtGiftCode->text().trimmed();
+    GiftName = edtGiftName->text().trimmed();
+    if (ExchangGiftList && (mode == ModeNew || GiftCode != OldGiftCode)) {
+        for (int i = 0; i < ExchangGiftList->Count(); ++i) {
+            if (ExchangGiftList->Get(i)->f_GiftCode() == GiftCode)
+                return Say(this, QStringLiteral("礼品编号有重复，请重新输入！"));
+        }
+    }
+    accept();
+}
