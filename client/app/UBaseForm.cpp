@@ -27,6 +27,19 @@ Tmain::Tmain(QWidget* owner, QWidget* parent) : QWidget(parent) {
 
 Tmain::~Tmain() = default;
 
+void Tmain::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Reading the server waits in an event loop, which must not run inside Qt's showing of the widgets.
+    QMetaObject::invokeMethod(this, &Tmain::EnsureOpened, Qt::QueuedConnection);
+}
+
+void Tmain::EnsureOpened() {
+    // Once per opening; switching tabs shows the window again without opening it.
+    if (opened_) return;
+    opened_ = true;
+    FormShow();
+}
+
 void Tmain::ShowCheckRecord(const QString&) { Messages::show(this, "ok", QString(), Messages::Icon::None); }
 
 void Tmain::ShowModal() {

@@ -14,6 +14,9 @@ public:
     ~Tmain() override;
 
     bool AsChild() const { return FAsChild; }
+
+    // Reads what the window shows; runs once per opening, right after the first showing.
+    virtual void FormShow() {}
     void ShowCheckRecord(const QString& asbjl1_lsbh);
 
     // Shows the window modally (for functions opened as dialogs) until it closes.
@@ -24,7 +27,13 @@ public:
     void FreeProcessForm();
     QWidget* ProgressForm() const { return FProgressForm.get(); }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    // Runs FormShow now unless it ran already (an action may come before the queued call).
+    void EnsureOpened();
+
 private:
+    bool opened_ = false;
     bool FAsChild = false;
     QWidget* FTempParent = nullptr;
     std::unique_ptr<QWidget> FProgressForm;

@@ -199,19 +199,6 @@ void TfrmCardSign::Build() {
 
 QString TfrmCardSign::BranchNumber() const { return frmMain->a_Operator->f_DepartId(); }
 
-void TfrmCardSign::showEvent(QShowEvent* event) {
-    Tmain::showEvent(event);
-    // Reading the server waits in an event loop, which must not run inside Qt's showing of the widgets.
-    QMetaObject::invokeMethod(this, &TfrmCardSign::EnsureOpened, Qt::QueuedConnection);
-}
-
-void TfrmCardSign::EnsureOpened() {
-    // Once per opening; switching tabs shows the window again without opening it.
-    if (opened_) return;
-    opened_ = true;
-    FormShow();
-}
-
 void TfrmCardSign::FormShow() {
     lblInit();
     ShowCbbMeeting();

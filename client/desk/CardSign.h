@@ -57,7 +57,7 @@ public:
     QTimer tmr1;
     TClientDataSet cdsMeeting;
 
-    void FormShow();
+    void FormShow() override;
     void btn2Click();
     void btn4Click();
     void tmr1Timer();
@@ -83,16 +83,13 @@ public:
     QString PrintTicket();
 
 protected:
-    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Build();
-    void EnsureOpened();
     QString BranchNumber() const;
     void MoveToNextMeeting();
     void EndAttempt();
     // The current meeting's position; the first when the list is empty.
     int MeetingPosition() const;
-    bool opened_ = false;
 };

@@ -55,20 +55,7 @@ void TfrmGift::Build() {
     connect(btn3, &QPushButton::clicked, this, &TfrmGift::btn3Click);
 }
 
-void TfrmGift::showEvent(QShowEvent* event) {
-    Tmain::showEvent(event);
-    // Reading the server waits in an event loop, which must not run inside Qt's showing of the widgets.
-    QMetaObject::invokeMethod(this, &TfrmGift::EnsureOpened, Qt::QueuedConnection);
-}
-
-void TfrmGift::EnsureOpened() {
-    if (opened_) return;
-    opened_ = true;
-    FormShow();
-}
-
 void TfrmGift::FormShow() {
-    opened_ = true;
     ListGrid->setHorizontalHeaderLabels({QStringLiteral("礼品编号"), QStringLiteral("礼品名称"), QStringLiteral("所需积分"),
                                          QStringLiteral("已兑换"), QStringLiteral("剩余数量"), QStringLiteral("分店编号")});
     const TOperator& op = *frmMain->a_Operator;

@@ -21,21 +21,16 @@ public:
     QPushButton* btn2;
     QPushButton* btn3;
 
-    void FormShow();
+    void FormShow() override;
     void btn1Click();
     void btn2Click();
     void btn3Click();
     // Has the gift been exchanged at this branch; nullopt when that cannot be read.
     std::optional<bool> GiftIsUsed(const QString& giftCode);
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void Build();
-    void EnsureOpened();
     void ShowRow(int row, const QStringList& cells);
     int SelectedRow() const;
     QString Cell(int row, int column) const;
-    bool opened_ = false;
 };

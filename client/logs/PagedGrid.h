@@ -45,7 +45,7 @@ public:
     QLabel* lblTotalRecord = nullptr;
 
     // Resets the page state and fills the grid.
-    void FormShow();
+    void FormShow() override;
     // Rebuilds the grid from the current filters and page.
     void showSmsLogList();
     void btn5Click();

@@ -81,19 +81,6 @@ void TfrmCardLevel::Build() {
     connect(btn4, &QPushButton::clicked, this, &TfrmCardLevel::btn4Click);
 }
 
-void TfrmCardLevel::showEvent(QShowEvent* event) {
-    Tmain::showEvent(event);
-    // Reading the server waits in an event loop, which must not run inside Qt's showing of the widgets.
-    QMetaObject::invokeMethod(this, &TfrmCardLevel::EnsureOpened, Qt::QueuedConnection);
-}
-
-void TfrmCardLevel::EnsureOpened() {
-    // Once per opening; switching tabs shows the window again without reading again.
-    if (opened_) return;
-    opened_ = true;
-    FormShow();
-}
-
 void TfrmCardLevel::FormShow() {
     btn1Click();
     LevelList = TCardLevelList::ReadFromDB(frmMain->dba, {}, "Id");

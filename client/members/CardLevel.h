@@ -30,20 +30,15 @@ public:
     std::unique_ptr<TCardLevelList> LevelList;
     int mode = 1;  // 1 the edits describe a new level, 2 the level being changed
 
-    void FormShow();
+    void FormShow() override;
     void btn1Click();
     void btn2Click();
     void btn3Click();
     void btn4Click();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void Build();
-    void EnsureOpened();
     void InsertLevel(const QString& name, int points);
     void UpdateLevel(const QString& name, int points);
     void WriteRow(int row, const TCardLevel& level);
-    bool opened_ = false;
 };
