@@ -60,6 +60,8 @@ private:
     bool IsWritten(int column) const { return flags_.at(column) && !ColumnTable()[column].identity; }
     // Fills fields of a row that is being edited or appended; throws what the dataset throws.
     void WriteFlaggedFields(TClientDataSet& cds) const;
+    // Opens a row (edit or append), writes the flagged columns and posts it; false on any failure.
+    bool PostFlaggedFields(TClientDataSet& cds, void (TClientDataSet::*open)()) const;
     TQBParcel FlaggedParcel() const;
 
     QList<QVariant> values_;  // invalid when absent
@@ -105,22 +107,20 @@ void EntityRecord<Derived>::WriteFlaggedFields(TClientDataSet& cds) const
 template <class Derived>
 bool EntityRecord<Derived>::SaveToCds(TClientDataSet& cds) const
 {
-    try {
-        cds.Edit();
-        WriteFlaggedFields(cds);
-        cds.Post();
-        return true;
-    } catch (const std::exception&) {
-        cds.Cancel();
-        return false;
-    }
+    return PostFlaggedFields(cds, &TClientDataSet::Edit);
 }
 
 template <class Derived>
 bool EntityRecord<Derived>::AppendToCds(TClientDataSet& cds) const
 {
+    return PostFlaggedFields(cds, &TClientDataSet::Append);
+}
+
+template <class Derived>
+bool EntityRecord<Derived>::PostFlaggedFields(TClientDataSet& cds, void (TClientDataSet::*open)()) const
+{
     try {
-        cds.Append();
+        (cds.*open)();
         WriteFlaggedFields(cds);
         cds.Post();
         return true;

@@ -36,27 +36,8 @@ protected:
         return *window;
     }
 
-    static QStringList gridRows(const TfrmCardLevel& w) {
-        QStringList rows;
-        for (int r = 0; r < w.rzstrngrd1->rowCount(); ++r) {
-            QStringList cells;
-            for (int c = 0; c < 4; ++c) cells << (w.rzstrngrd1->item(r, c) ? w.rzstrngrd1->item(r, c)->text() : QString());
-            rows << cells.join('|');
-        }
-        return rows;
-    }
+    static QStringList gridRows(const TfrmCardLevel& w) { return DeskTest::gridRows(w.rzstrngrd1, 4); }
 
-    QStringList read(const std::string& query) {
-        const auto reply = admin.read(query);
-        EXPECT_EQ(reply.error().code(), 0) << reply.error().text();
-        QStringList rows;
-        for (const auto& row : reply.dataset().rows()) {
-            QStringList cells;
-            for (int i = 0; i < row.values_size(); ++i) cells << QString::fromStdString(WireClient::text(row.values(i)));
-            rows << cells.join('|');
-        }
-        return rows;
-    }
     QStringList stored() { return read("select Id,LevelName,GetPoint,Remark from CardLevel order by Id"); }
     QStringList audit() { return read("select type,detail from syslog where area='会员等级管理' order by Id"); }
 

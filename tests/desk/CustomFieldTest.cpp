@@ -27,27 +27,8 @@ protected:
         return *dialog;
     }
 
-    static QStringList gridRows(const TfrmCustomField& w) {
-        QStringList rows;
-        for (int r = 0; r < w.ListGrid->rowCount(); ++r) {
-            QStringList cells;
-            for (int c = 0; c < 4; ++c) cells << (w.ListGrid->item(r, c) ? w.ListGrid->item(r, c)->text() : QString());
-            rows << cells.join('|');
-        }
-        return rows;
-    }
+    static QStringList gridRows(const TfrmCustomField& w) { return DeskTest::gridRows(w.ListGrid, 4); }
 
-    QStringList read(const std::string& query) {
-        const auto reply = admin.read(query);
-        EXPECT_EQ(reply.error().code(), 0) << reply.error().text();
-        QStringList rows;
-        for (const auto& row : reply.dataset().rows()) {
-            QStringList cells;
-            for (int i = 0; i < row.values_size(); ++i) cells << QString::fromStdString(WireClient::text(row.values(i)));
-            rows << cells.join('|');
-        }
-        return rows;
-    }
     QStringList stored() { return read("select FieldName,Field,FieldType,Info,Length from CustomField order by ID"); }
     QStringList audit() { return read("select type,detail from syslog where area='自定义字段' order by Id"); }
     bool employeeHas(const std::string& column) { return admin.read("select " + column + " from Employee").error().code() == 0; }

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -69,6 +70,31 @@ protected:
         writeSettings();
         signOnWith("test-pass");
         return mainWindow.FormCreate();
+    }
+
+    // The rows a query gives, each as its values joined by '|'.
+    QStringList read(const std::string& query) {
+        const auto reply = admin.read(query);
+        EXPECT_EQ(reply.error().code(), 0) << reply.error().text();
+        QStringList rows;
+        for (const auto& row : reply.dataset().rows()) {
+            QStringList cells;
+            for (int i = 0; i < row.values_size(); ++i)
+                cells << QString::fromStdString(quorvel::testing::WireClient::text(row.values(i)));
+            rows << cells.join('|');
+        }
+        return rows;
+    }
+
+    // The grid's rows as shown, the first `columns` cells of each joined by '|'.
+    static QStringList gridRows(const QTableWidget* grid, int columns) {
+        QStringList rows;
+        for (int r = 0; r < grid->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < columns; ++c) cells << (grid->item(r, c) ? grid->item(r, c)->text() : QString());
+            rows << cells.join('|');
+        }
+        return rows;
     }
 
     std::vector<QString> texts() const {
