@@ -29,6 +29,13 @@ Answer show(QWidget* parent, const QString& text, const QString& caption, Icon i
         recorder->answers.pop_front();
         return answer;
     }
+    if (buttons == Buttons::YesNo) {
+        QMessageBox box(qtIcon(icon), caption, text, QMessageBox::Yes | QMessageBox::No, parent);
+        box.button(QMessageBox::Yes)->setText(QStringLiteral("是"));
+        box.button(QMessageBox::No)->setText(QStringLiteral("否"));
+        box.setEscapeButton(QMessageBox::No);
+        return box.exec() == QMessageBox::Yes ? Answer::Ok : Answer::Cancel;
+    }
     QMessageBox box(qtIcon(icon), caption, text,
                     buttons == Buttons::OkCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok, parent);
     box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));

@@ -11,7 +11,8 @@ class QWidget;
 namespace Messages {
 
 enum class Icon { None, Information, Warning, Error, Question };
-enum class Buttons { Ok, OkCancel };
+// With YesNo, Yes answers Ok and No answers Cancel.
+enum class Buttons { Ok, OkCancel, YesNo };
 enum class Answer { Ok, Cancel };
 
 struct Shown {

@@ -6,6 +6,7 @@
 #include "app/MessageBox.h"
 #include "app/UGlobalvar.h"
 #include "data/QuotedStr.h"
+#include "desk/GiftExchange.h"
 #include "desk/SignInWriter.h"
 #include "desk/VoicePrompts.h"
 #include "platform/DeskServices.h"
@@ -195,12 +196,15 @@ void TfrmCardSign::Build() {
     connect(&tmr1, &QTimer::timeout, this, &TfrmCardSign::tmr1Timer);
     connect(btn2, &QPushButton::clicked, this, &TfrmCardSign::btn2Click);
     connect(btn4, &QPushButton::clicked, this, &TfrmCardSign::btn4Click);
+    connect(btn1, &QPushButton::clicked, this, &TfrmCardSign::btn1Click);
+    connect(cbbGift, &QComboBox::currentIndexChanged, this, &TfrmCardSign::cbbGiftChange);
 }
 
 QString TfrmCardSign::BranchNumber() const { return frmMain->a_Operator->f_DepartId(); }
 
 void TfrmCardSign::FormShow() {
     lblInit();
+    ShowCbbRemark();
     ShowCbbMeeting();
     lblNumber->clear();
     lblBirthday->setText(DateFormats::DateToStr(QDate::currentDate()));
@@ -221,6 +225,25 @@ void TfrmCardSign::ShowCbbMeeting() {
     cbbMeetingid->clear();
     for (ds.First(); !ds.Eof(); ds.Next()) cbbMeetingid->addItem(ds.FieldByName("Title").AsString().trimmed());
     cbbMeetingid->setCurrentIndex(cbbMeetingid->count() > 0 ? 0 : -1);
+}
+
+void TfrmCardSign::ShowCbbRemark() {
+    LoadGiftList(this,
+                 "select GiftCode,GiftName,Point from ExchangGift where shopno=" + QuotedStr(BranchNumber()) +
+                     " order by Id desc",
+                 cbbGift, edtPoint);
+}
+
+void TfrmCardSign::cbbGiftChange() { ShowGiftPoints(cbbGift, edtPoint); }
+
+void TfrmCardSign::btn1Click() {
+    EnsureOpened();
+    const QString card = lblCardId->text().trimmed();
+    if (card.isEmpty()) {
+        Messages::show(this, QStringLiteral("对不起，请先刷卡！"), kInfo, Messages::Icon::Information);
+        return;
+    }
+    ExchangeGift(this, card, cbbGift, edtPoint, lblpoint);
 }
 
 void TfrmCardSign::ReadMeetingInfo() {

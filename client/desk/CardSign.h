@@ -77,6 +77,10 @@ public:
     int Getdays(const QDateTime& firstDay);
     void SaveSignDay();
     void ShowCbbMeeting();
+    // The gift panel: the branch's own gifts, exchanged for the member on show.
+    void ShowCbbRemark();
+    void cbbGiftChange();
+    void btn1Click();
     void ReadMeetingInfo();
     bool ShowImage(TClientDataSet& dataSet);
     QVariant frxrprt1GetValue(const QString& VarName) const;
