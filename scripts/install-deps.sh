@@ -9,6 +9,7 @@ packages=(
   libsqlite3-dev
   qt6-base-dev
   qt6-multimedia-dev qt6-speech-dev qt6-declarative-dev
+  gstreamer1.0-plugins-good
   speech-dispatcher speech-dispatcher-espeak-ng qt6-speech-speechd-plugin
   espeak-ng sox poppler-utils
   fonts-wqy-microhei

@@ -9,6 +9,7 @@
 #include "common/PasswordCipher.h"
 #include "desk/FaceSignature.h"
 #include "desk/Meeting.h"
+#include "platform/HttpPost.h"
 
 #include "admin/Rights.h"
 #include "app/PasswordForm.h"
@@ -21,6 +22,8 @@
 #include <QCoreApplication>
 #include <QLocale>
 #include <QMenuBar>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
 #include <QPointer>
 #include <QSplitter>
 #include <QStatusBar>
@@ -111,7 +114,10 @@ QFont captionFont(bool bold, int pointSize = 10) {
 }  // namespace
 
 TfrmMain::TfrmMain(QString defaultDir, QWidget* parent)
-    : QMainWindow(parent), userconn(new TUserConnection(this)), defaultDir_(std::move(defaultDir)) {
+    : QMainWindow(parent),
+      userconn(new TUserConnection(this)),
+      RESTClient1(new QNetworkAccessManager(this)),
+      defaultDir_(std::move(defaultDir)) {
     frmMain = this;
     setObjectName("frmMain");
     BuildMenuAndToolbar();
@@ -364,6 +370,19 @@ bool TfrmMain::ShowImage(TClientDataSet& DataSet, const QString& FieldName, QLab
     return true;
 }
 
+QString TfrmMain::PostHttp(const QString& AUrl, const QString& AStrJson) {
+    const QUrl url(AUrl);
+    const QByteArray body = AStrJson.toUtf8();
+    QNetworkRequest request(url);
+    request.setRawHeader("authorization", UGlobalvar::youtusignature.toUtf8());
+    request.setRawHeader("host", url.host().toUtf8());
+    // Counted in bytes: a length in characters would cut a body holding Chinese text short.
+    request.setRawHeader("Content-Length", QByteArray::number(body.size()));
+    // The service takes JSON; without a type of its own Qt would label the body a form.
+    request.setRawHeader("Content-Type", "text/json");
+    return QString::fromUtf8(PostAndWait(*RESTClient1, request, body, s_HttpTimeoutMs));
+}
+
 void TfrmMain::CreateProcessForm(QObject*, const QString& busyText) {
     if (!FProgressForm) FProgressForm = ShowProcessForm(busyText);
 }
@@ -444,6 +463,7 @@ bool TfrmMain::FormCreate() {
     s_TransferKey = ini.readString("System", "Transfer Key", QStringLiteral(QUORVEL_DEFAULT_TRANSFER_KEY), 64);
     s_UseTls = ini.readString("System", "Use TLS", "false", 32) == "true";
     s_TlsCaFile = ini.readString("System", "TLS CA File", QString(), 260);
+    s_FaceApiUrl = ini.readString("System", "Face API URL", "http://api.youtu.qq.com", 260);
 
     // Whatever the file says, the desk works with its own database on the server it was built for.
     s_DatabaseId = "Quorvel";

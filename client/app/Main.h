@@ -17,6 +17,7 @@
 #include <memory>
 
 class QAction;
+class QNetworkAccessManager;
 class QSplitter;
 class QTabWidget;
 class QToolBar;
@@ -60,6 +61,10 @@ public:
     // False (picture left as it was) when the bytes cannot be read as a JPEG.
     bool ShowImage(TClientDataSet& DataSet, const QString& FieldName, QLabel* Image, QWidget* Panel);
 
+    // POSTs AStrJson to AUrl with the held face-service signature; the answer's
+    // text, or empty when the request failed or timed out.
+    QString PostHttp(const QString& AUrl, const QString& AStrJson);
+
     // The busy window (one at a time); FreeProcessForm when the work ends.
     void CreateProcessForm(QObject* owner, const QString& busyText);
     void FreeProcessForm();
@@ -82,6 +87,8 @@ public:
     bool s_UseTls = false;
     QString s_TlsCaFile;
     QString s_UpdateUrl;
+    QString s_FaceApiUrl;          // the face service's base URL
+    int s_HttpTimeoutMs = 15000;  // how long PostHttp waits for an answer
 
     std::unique_ptr<TOperator> a_Operator;
     std::unique_ptr<TDomain> a_Domain;
@@ -92,6 +99,7 @@ public:
     TDBAccessor dba;
     TUserManage usermanage;
     FormRegistry forms;
+    QNetworkAccessManager* RESTClient1;
 
     QToolBar* tlb1;
     QTreeWidget* tv1;

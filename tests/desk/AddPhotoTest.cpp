@@ -1,0 +1,161 @@
+#include "app/Main.h"
+#include "app/MessageBox.h"
+#include "app/ProfileFile.h"
+#include "app/UGlobalvar.h"
+#include "members/AddPhoto.h"
+#include "members/PictureView.h"
+#include "platform/Camera.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QVideoFrame>
+#include <QVideoFrameFormat>
+#include <QVideoSink>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A camera that delivers the frames a test gives it.
+class FakeCamera : public ICamera {
+public:
+    QStringList Inputs() const override { return inputs; }
+    bool Start(int index, QVideoSink* into) override {
+        if (index < 0 || index >= inputs.size()) return false;
+        started << index;
+        sink = into;
+        return true;
+    }
+    void Stop() override { sink = nullptr; }
+
+    void deliver(const QImage& image) {
+        ASSERT_NE(sink, nullptr) << "the camera is not running";
+        const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
+        QVideoFrame frame(QVideoFrameFormat(rgba.size(), QVideoFrameFormat::Format_RGBA8888));
+        ASSERT_TRUE(frame.map(QVideoFrame::WriteOnly));
+        for (int y = 0; y < rgba.height(); ++y)
+            memcpy(frame.bits(0) + y * frame.bytesPerLine(0), rgba.constScanLine(y), rgba.width() * 4);
+        frame.unmap();
+        sink->setVideoFrame(frame);
+    }
+
+    QStringList inputs{"USB Camera A", "USB Camera B"};
+    QList<int> started;  // input of each start, in order
+    QVideoSink* sink = nullptr;
+};
+
+// A 400 by 300 picture in four coloured quarters.
+QImage quarters(QColor topLeft, QColor topRight, QColor bottomLeft, QColor bottomRight) {
+    QImage image(400, 300, QImage::Format_RGB32);
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 400; ++x)
+            image.setPixelColor(x, y, y < 150 ? (x < 200 ? topLeft : topRight) : (x < 200 ? bottomLeft : bottomRight));
+    return image;
+}
+
+// Every pixel of the picture is within a little of colour (JPEG blurs edges a little).
+bool allNear(const QImage& image, QColor colour) {
+    for (int y = 2; y < image.height() - 2; ++y)
+        for (int x = 2; x < image.width() - 2; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
+                    std::abs(c.blue() - colour.blue()) > 40)
+                return false;
+        }
+    return true;
+}
+
+// Drags a rectangle on the live view from one point to another, in view pixels.
+void drag(QWidget* view, QPoint from, QPoint to) {
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, from);
+    QMouseEvent move(QEvent::MouseMove, to, view->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &move);
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, to);
+}
+
+class AddPhoto : public ::testing::Test {
+protected:
+    AddPhoto() : main(dir.path()), useFake(camera) {
+        main.s_DefaultDir = dir.path() + "/";
+        UGlobalvar::CameraIndex = 0;
+    }
+
+    QTemporaryDir dir;
+    TfrmMain main;
+    Messages::Recorder messages;
+    FakeCamera camera;
+    CameraOverride useFake;
+};
+
+TEST_F(AddPhoto, SavesTheFramedPartOfTheLatestFrame) {
+    TfrmAddPhoto photo(&main);
+    photo.show();
+    EXPECT_FALSE(photo.lblNoCamera->isVisible());
+    camera.deliver(quarters(Qt::red, Qt::green, Qt::blue, Qt::white));
+    // The 800 by 600 view shows the picture at twice its size: this is its top right quarter.
+    drag(photo.imgnvw1, {400, 0}, {800, 300});
+    EXPECT_EQ(photo.imgnvw2->Picture().size(), QSize(200, 150));
+
+    // The live view keeps running; a click inside the frame captures the frame as it is now.
+    camera.deliver(quarters(Qt::red, Qt::yellow, Qt::blue, Qt::white));
+    QTest::mouseClick(photo.imgnvw1, Qt::LeftButton, Qt::NoModifier, {600, 150});
+    EXPECT_TRUE(allNear(photo.imgnvw2->Picture(), Qt::yellow));
+
+    // Drawing again replaces it: the bottom left quarter, drawn from its far corner.
+    drag(photo.imgnvw1, {400, 600}, {0, 300});
+    photo.btn1->click();
+    EXPECT_EQ(photo.result(), QDialog::Accepted);
+    EXPECT_EQ(camera.sink, nullptr) << "the camera runs on after the window closed";
+    EXPECT_EQ(TfrmAddPhoto::CaptureFile(), dir.filePath("video.jpg"));
+    QImage saved;
+    ASSERT_TRUE(saved.load(TfrmAddPhoto::CaptureFile(), "JPG"));
+    EXPECT_EQ(saved.size(), QSize(200, 150));
+    EXPECT_TRUE(allNear(saved, Qt::blue));
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(AddPhoto, NothingFramedIsNotSaved) {
+    TfrmAddPhoto photo(&main);
+    photo.show();
+    camera.deliver(quarters(Qt::red, Qt::green, Qt::blue, Qt::white));
+    photo.btn1->click();
+    EXPECT_TRUE(photo.isVisible());
+    EXPECT_FALSE(QFile::exists(TfrmAddPhoto::CaptureFile()));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "请先用鼠标在视频中框选头像！");
+}
+
+TEST_F(AddPhoto, WithoutACameraItSaysSoAndCancels) {
+    camera.inputs.clear();
+    TfrmAddPhoto photo(&main);
+    QTimer::singleShot(0, &photo, [&] {
+        EXPECT_TRUE(photo.lblNoCamera->isVisible());
+        EXPECT_TRUE(photo.lblNoCamera->text().contains("没有可用的摄像头"));
+        EXPECT_EQ(photo.cbb1->count(), 0);
+        photo.btn2->click();
+    });
+    EXPECT_EQ(photo.exec(), QDialog::Rejected);
+    EXPECT_FALSE(QFile::exists(TfrmAddPhoto::CaptureFile()));
+}
+
+TEST_F(AddPhoto, SetCameraIsStoredAndUsedFromTheNextOpening) {
+    {
+        TfrmAddPhoto photo(&main);
+        photo.show();
+        EXPECT_EQ(photo.cbb1->currentText(), "USB Camera A");
+        photo.cbb1->setCurrentIndex(1);
+        photo.btn3->click();
+        EXPECT_EQ(ProfileFile(dir.filePath("tovra.ini")).readString("sys", "usbcapture", ""), "1");
+        photo.btn2->click();
+        EXPECT_EQ(photo.result(), QDialog::Rejected);
+    }
+    TfrmAddPhoto again(&main);
+    again.show();
+    EXPECT_EQ(again.cbb1->currentText(), "USB Camera B");
+    EXPECT_EQ(camera.started, (QList<int>{0, 1}));
+}
+
+}  // namespace
