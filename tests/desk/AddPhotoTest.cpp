@@ -15,6 +15,7 @@
 #include <QVideoFrame>
 #include <QVideoFrameFormat>
 #include <QVideoSink>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 namespace {
@@ -115,6 +116,19 @@ TEST_F(AddPhoto, SavesTheFramedPartOfTheLatestFrame) {
     EXPECT_EQ(saved.size(), QSize(200, 150));
     EXPECT_TRUE(allNear(saved, Qt::blue));
     EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(AddPhoto, AZoomedViewFramesThePictureUnderTheMouse) {
+    TfrmAddPhoto photo(&main);
+    photo.show();
+    camera.deliver(quarters(Qt::red, Qt::green, Qt::blue, Qt::white));
+    // Two notches in: the 400 by 300 picture at 3.125 times, its centre on the view's centre.
+    QWheelEvent wheel(QPointF(400, 300), photo.imgnvw1->mapToGlobal(QPointF(400, 300)), {}, {0, 240}, Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(photo.imgnvw1, &wheel);
+    drag(photo.imgnvw1, {400, 300}, {525, 363});
+    EXPECT_EQ(photo.imgnvw1->Selection(), QRect(200, 150, 40, 20));
+    EXPECT_EQ(photo.imgnvw2->Picture().size(), QSize(40, 20));
 }
 
 TEST_F(AddPhoto, NothingFramedIsNotSaved) {
