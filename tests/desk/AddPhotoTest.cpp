@@ -1,10 +1,10 @@
+#include "FakeCamera.h"
 #include "app/Main.h"
 #include "app/MessageBox.h"
 #include "app/ProfileFile.h"
 #include "app/UGlobalvar.h"
 #include "members/AddPhoto.h"
 #include "members/PictureView.h"
-#include "platform/Camera.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -12,41 +12,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QVideoFrame>
-#include <QVideoFrameFormat>
-#include <QVideoSink>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
 namespace {
-
-// A camera that delivers the frames a test gives it.
-class FakeCamera : public ICamera {
-public:
-    QStringList Inputs() const override { return inputs; }
-    bool Start(int index, QVideoSink* into) override {
-        if (index < 0 || index >= inputs.size()) return false;
-        started << index;
-        sink = into;
-        return true;
-    }
-    void Stop() override { sink = nullptr; }
-
-    void deliver(const QImage& image) {
-        ASSERT_NE(sink, nullptr) << "the camera is not running";
-        const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
-        QVideoFrame frame(QVideoFrameFormat(rgba.size(), QVideoFrameFormat::Format_RGBA8888));
-        ASSERT_TRUE(frame.map(QVideoFrame::WriteOnly));
-        for (int y = 0; y < rgba.height(); ++y)
-            memcpy(frame.bits(0) + y * frame.bytesPerLine(0), rgba.constScanLine(y), rgba.width() * 4);
-        frame.unmap();
-        sink->setVideoFrame(frame);
-    }
-
-    QStringList inputs{"USB Camera A", "USB Camera B"};
-    QList<int> started;  // input of each start, in order
-    QVideoSink* sink = nullptr;
-};
 
 // A 400 by 300 picture in four coloured quarters.
 QImage quarters(QColor topLeft, QColor topRight, QColor bottomLeft, QColor bottomRight) {
@@ -79,7 +48,7 @@ void drag(QWidget* view, QPoint from, QPoint to) {
 
 class AddPhoto : public ::testing::Test {
 protected:
-    AddPhoto() : main(dir.path()), useFake(camera) {
+    AddPhoto() : main(dir.path()) {
         main.s_DefaultDir = dir.path() + "/";
         UGlobalvar::CameraIndex = 0;
     }
@@ -88,7 +57,6 @@ protected:
     TfrmMain main;
     Messages::Recorder messages;
     FakeCamera camera;
-    CameraOverride useFake;
 };
 
 TEST_F(AddPhoto, SavesTheFramedPartOfTheLatestFrame) {
