@@ -108,6 +108,26 @@ TEST_F(GiftCatalogue, DeleteOnlyUnusedGiftsAndWithRights) {
     EXPECT_EQ(texts().back(), QStringLiteral("对不起，您的账号操作权限不足，请联系系统管理员！"));
 }
 
+TEST_F(GiftCatalogue, EachButtonAsksItsOwnRight) {
+    const QString refused = QStringLiteral("对不起，您的账号操作权限不足，请联系系统管理员！");
+    // What each button shows when allowed, on an empty list: the editor (closed at once) or its selection check.
+    const QString allowed[] = {QString(), QStringLiteral("请选择一条记录，再点击修改！"),
+                               QStringLiteral("请先选择一个礼品记录，再点击删除礼品！")};
+    void (TfrmGift::*const clicks[])() = {&TfrmGift::btn1Click, &TfrmGift::btn2Click, &TfrmGift::btn3Click};
+    for (int denied = 0; denied < 3; ++denied) {
+        QString rights(31, '1');
+        rights[28 + denied] = '0';
+        mainWindow.a_Operator->set_f_Rights(rights);
+        for (int button = 0; button < 3; ++button) {
+            if (button == 0 && denied != 0) whenShown<Tfrm_EdtGift>([](Tfrm_EdtGift& editor) { editor.reject(); });
+            const auto before = messages.shown.size();
+            ((*window).*clicks[button])();
+            const QString shown = messages.shown.size() > before ? texts().back() : QString();
+            EXPECT_EQ(shown, button == denied ? refused : allowed[button]) << "position " << 29 + denied << ", btn" << button + 1;
+        }
+    }
+}
+
 TEST_F(GiftCatalogue, BranchOperatorsSeeTheirOwnGifts) {
     sql("insert into ExchangGift(GiftCode,GiftName,Point,Number,ShopNo) values('X1','别店',5,1,'07')");
     window->FormShow();

@@ -1,10 +1,10 @@
 // Many desks of one branch signing in at once: serial numbers stay unique and
 // gapless, counts and points stay exact.
+#include "DeskConnection.h"
 #include "TestServer.h"
 #include "WireClient.h"
 
 #include "data/DbAccessor.h"
-#include "data/UserConnection.h"
 #include "desk/SignInWriter.h"
 
 #include <gtest/gtest.h>
@@ -36,12 +36,7 @@ TEST(SignInConcurrency, EightDesksOfOneBranch) {
     for (int d = 0; d < kDesks; ++d) {
         desks.emplace_back([&, d] {
             TUserConnection connection;
-            connection.UserNodeAddress = QString::fromStdString(server.address());
-            connection.UserNodeTaskPort = server.taskPort();
-            connection.UserNodeMsgPort = server.messagePort();
-            connection.UserId = "zq001";
-            connection.UserPassword = "test-pass";
-            if (!connection.Connect()) {
+            if (!ConnectDesk(connection, server)) {
                 failures += kEach;
                 return;
             }

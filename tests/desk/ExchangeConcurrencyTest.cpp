@@ -1,0 +1,103 @@
+// Desks exchanging at the same moment, each over its own connection: the stock,
+// the points and the once-per-card rule hold whoever comes first.
+#include "DeskConnection.h"
+#include "TestServer.h"
+#include "WireClient.h"
+
+#include "data/DbAccessor.h"
+#include "desk/ExchangeWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <latch>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+constexpr int kDesks = 8;
+
+class ExchangeConcurrency : public ::testing::Test {
+protected:
+    ExchangeConcurrency() : admin(server.address(), server.taskPort()) {
+        admin.signOn("zq001", "test-pass", server.transferKey());
+    }
+
+    void sql(const std::vector<std::string>& statements) { ASSERT_EQ(admin.batch(statements).error().code(), 0); }
+
+    // Every desk connects, then all send `request(desk)` at once; the outcomes counted.
+    std::map<GiftExchangeOutcome, int> race(const std::function<GiftExchangeRequest(int)>& request) {
+        std::map<GiftExchangeOutcome, int> outcomes;
+        std::mutex guard;
+        std::latch connected(kDesks);
+        std::vector<std::thread> desks;
+        for (int d = 0; d < kDesks; ++d) {
+            desks.emplace_back([&, d] {
+                TUserConnection connection;
+                const bool up = ConnectDesk(connection, server);
+                connected.arrive_and_wait();
+                GiftExchangeResult result;
+                if (up) {
+                    TDBAccessor dba;
+                    dba.UserConn = &connection;
+                    result = WriteGiftExchange(dba, request(d));
+                    connection.Disconnect();
+                }
+                const std::lock_guard lock(guard);
+                ++outcomes[result.outcome];
+            });
+        }
+        for (auto& desk : desks) desk.join();
+        return outcomes;
+    }
+
+    quorvel::testing::TestServer server;
+    quorvel::testing::WireClient admin;
+};
+
+GiftExchangeRequest Request(int member, const std::string& code, int points) {
+    return {QString("M%1").arg(member), "01", QString::fromStdString(code), QStringLiteral("礼品"), points};
+}
+
+TEST_F(ExchangeConcurrency, TheLastGiftsGoToAsManyDesksAsThereAreGifts) {
+    std::vector<std::string> rows{"insert into ExchangGift(GiftCode,GiftName,Point,Number,ExchangNum,ShopNo) values('G',"
+                                  "'礼品',10,3,0,'01')",
+                                  // The same code at another branch, out of stock there: it stays at zero.
+                                  "insert into ExchangGift(GiftCode,GiftName,Point,Number,ExchangNum,ShopNo) values('G',"
+                                  "'礼品',10,0,0,'02')"};
+    for (int m = 0; m < kDesks; ++m)
+        rows.push_back("insert into Employee(CardId,Name,DepId,LevelID,ShopNo,Point) values('M" + std::to_string(m) +
+                       "','会员',1,1,'01',100)");
+    sql(rows);
+    auto outcomes = race([](int desk) { return Request(desk, "G", 10); });
+    EXPECT_EQ(outcomes[GiftExchangeOutcome::Written], 3);
+    EXPECT_EQ(outcomes[GiftExchangeOutcome::OutOfStock], kDesks - 3);
+    EXPECT_EQ(admin.scalar("select min(Number) from ExchangGift"), "0");
+    EXPECT_EQ(admin.scalar("select sum(Number) from ExchangGift"), "0");
+    EXPECT_EQ(admin.scalar("select count(*) from ExchangLog"), "3");
+    EXPECT_EQ(admin.scalar("select count(*) from Employee where Point=90"), "3");
+}
+
+TEST_F(ExchangeConcurrency, OneMemberAtManyDesks) {
+    std::vector<std::string> rows{"insert into Employee(CardId,Name,DepId,LevelID,ShopNo,Point) values('M0','会员',1,1,'01',100)"};
+    for (int g = 0; g < kDesks; ++g)
+        rows.push_back("insert into ExchangGift(GiftCode,GiftName,Point,Number,ExchangNum,ShopNo) values('G" + std::to_string(g) +
+                       "','礼品',30,9,0,'01')");
+    sql(rows);
+    // The same gift from every desk: once.
+    auto once = race([](int) { return Request(0, "G0", 1); });
+    EXPECT_EQ(once[GiftExchangeOutcome::Written], 1);
+    EXPECT_EQ(once[GiftExchangeOutcome::ExchangedBefore], kDesks - 1);
+    EXPECT_EQ(admin.scalar("select Number from ExchangGift where GiftCode='G0'"), "8");
+
+    // Different gifts from every desk: as many as the 99 points left pay for, never below zero.
+    auto spent = race([](int desk) { return Request(0, "G" + std::to_string(desk), 30); });
+    EXPECT_EQ(spent[GiftExchangeOutcome::Written], 3);
+    EXPECT_EQ(spent[GiftExchangeOutcome::PointsShort] + spent[GiftExchangeOutcome::ExchangedBefore], kDesks - 3);
+    EXPECT_EQ(admin.scalar("select Point from Employee where CardId='M0'"), "9");
+    EXPECT_EQ(admin.scalar("select count(*) from ExchangLog"), "4");
+}
+
+}  // namespace
