@@ -82,8 +82,13 @@ void TfrmAddPhoto::FormShow() {
 }
 
 void TfrmAddPhoto::FormActivate() {
+    const QStringList inputs = CurrentCamera().Inputs();
+    QStringList listed;
+    for (int i = 0; i < cbb1->count(); ++i) listed << cbb1->itemText(i);
+    // The same cameras keep the operator's choice, which "设定" has not stored yet.
+    if (inputs == listed) return;
     cbb1->clear();
-    cbb1->addItems(CurrentCamera().Inputs());
+    cbb1->addItems(inputs);
     cbb1->setCurrentIndex(UGlobalvar::CameraIndex < cbb1->count() ? UGlobalvar::CameraIndex : -1);
 }
 

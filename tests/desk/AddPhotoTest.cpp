@@ -5,6 +5,7 @@
 #include "app/UGlobalvar.h"
 #include "members/AddPhoto.h"
 #include "members/PictureView.h"
+#include "platform/QtCamera.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -129,6 +130,12 @@ TEST_F(AddPhoto, SetCameraIsStoredAndUsedFromTheNextOpening) {
         photo.show();
         EXPECT_EQ(photo.cbb1->currentText(), "USB Camera A");
         photo.cbb1->setCurrentIndex(1);
+        photo.FormActivate();  // the window active again after the list closed
+        EXPECT_EQ(photo.cbb1->currentIndex(), 1);
+        camera.inputs << "USB Camera C";  // a camera plugged in meanwhile
+        photo.FormActivate();
+        EXPECT_EQ(photo.cbb1->count(), 3);
+        photo.cbb1->setCurrentIndex(1);
         photo.btn3->click();
         EXPECT_EQ(ProfileFile(dir.filePath("tovra.ini")).readString("sys", "usbcapture", ""), "1");
         photo.btn2->click();
@@ -138,6 +145,13 @@ TEST_F(AddPhoto, SetCameraIsStoredAndUsedFromTheNextOpening) {
     again.show();
     EXPECT_EQ(again.cbb1->currentText(), "USB Camera B");
     EXPECT_EQ(camera.started, (QList<int>{0, 1}));
+}
+
+TEST(QtCamera, AnInputTheSystemDoesNotHaveDoesNotStart) {
+    QtCamera camera;
+    QVideoSink sink;
+    EXPECT_FALSE(camera.Start(int(camera.Inputs().size()), &sink));
+    EXPECT_FALSE(camera.Start(-1, &sink));
 }
 
 }  // namespace
