@@ -14,6 +14,8 @@ packages=(
   espeak-ng sox poppler-utils
   fonts-wqy-microhei
   libgtest-dev libbenchmark-dev openssl
+  # the export tests read the worksheets back with it
+  libreoffice-calc-nogui
 )
 
 missing=()

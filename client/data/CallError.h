@@ -10,6 +10,7 @@ struct TCallError {
         Transport = -3,     // any other gRPC failure
         NotConnected = -4,  // no UserConn, or it holds no session
         BadArgument = -5,   // refused before sending
+        Cancelled = -6,     // stopped on this side while it ran
     };
 
     int code = 0;

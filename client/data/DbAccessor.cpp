@@ -51,6 +51,42 @@ bool TDBAccessor::ReadDataset(const QString& sql, TClientDataSet& dataSet, bool 
 
 bool TDBAccessor::ReadLargeDataset(const QString& sql, int blockSize, TClientDataSet& dataSet)
 {
+    bool first = true;
+    const bool ok = StreamLargeDataset(sql, blockSize, [&](mw::Dataset& block) {
+        if (first)
+            DataSetFromWire(block, dataSet);
+        else
+            AppendRowsFromWire(block, dataSet);
+        first = false;
+        return true;
+    });
+    if (ok)
+        dataSet.First();
+    return ok;
+}
+
+bool TDBAccessor::ReadLargeDataset(const QString& sql, int blockSize,
+                                   const std::function<bool(TClientDataSet& block)>& eachBlock)
+{
+    TClientDataSet rows;
+    bool first = true;
+    return StreamLargeDataset(sql, blockSize, [&](mw::Dataset& block) {
+        // Only the first block carries the fields; later ones replace the rows.
+        if (first) {
+            DataSetFromWire(block, rows);
+        } else {
+            rows.EmptyDataSet();
+            AppendRowsFromWire(block, rows);
+            rows.First();
+        }
+        first = false;
+        return eachBlock(rows);
+    });
+}
+
+bool TDBAccessor::StreamLargeDataset(const QString& sql, int blockSize,
+                                     const std::function<bool(mw::Dataset& block)>& eachBlock)
+{
     if (blockSize <= 0)
         return Record({TCallError::BadArgument, QStringLiteral("block size must be positive")});
     const auto channel = ConnectedChannel();
@@ -61,33 +97,37 @@ bool TDBAccessor::ReadLargeDataset(const QString& sql, int blockSize, TClientDat
     request.set_sql(sql.toStdString());
     request.set_block_size(blockSize);
 
-    QList<mw::Dataset> blocks;
+    // Each block is awaited off the GUI thread and handed over on the caller's; the
+    // server waits for the reader, so blocks do not pile up on this side.
+    grpc::ClientContext context;
+    SetDeadline(context, TaskTimeout);
+    std::unique_ptr<grpc::ClientReader<mw::DatasetReply>> reader;
+    mw::DatasetReply reply;
+    bool arrived = false;
     TCallError error;
-    RunBlocking([&] {
-        grpc::ClientContext context;
-        SetDeadline(context, TaskTimeout);
-        auto reader = channel->stub->ReadLargeDataset(&context, request);
-        mw::DatasetReply reply;
-        while (reader->Read(&reply)) {
-            error = ReplyToError(reply.error());
-            if (!error.ok()) {
-                context.TryCancel();
-                break;
-            }
-            blocks.append(std::move(*reply.mutable_dataset()));
+    for (;;) {
+        RunBlocking([&] {
+            if (!reader)
+                reader = channel->stub->ReadLargeDataset(&context, request);
+            arrived = reader->Read(&reply);
+        });
+        if (!arrived)
+            break;
+        error = ReplyToError(reply.error());
+        if (!error.ok())
+            break;
+        if (!eachBlock(*reply.mutable_dataset())) {
+            error = {TCallError::Cancelled, QStringLiteral("the read was stopped by its receiver")};
+            break;
         }
-        const grpc::Status status = reader->Finish();
-        if (error.ok())
-            error = StatusToError(status);
-    });
-    if (!Record(error))
-        return false;
-
-    DataSetFromWire(blocks.isEmpty() ? mw::Dataset() : blocks.first(), dataSet);
-    for (qsizetype i = 1; i < blocks.size(); ++i)
-        AppendRowsFromWire(blocks[i], dataSet);
-    dataSet.First();
-    return true;
+    }
+    if (!error.ok())
+        context.TryCancel();
+    grpc::Status status;
+    RunBlocking([&] { status = reader->Finish(); });
+    if (error.ok())
+        error = StatusToError(status);
+    return Record(error);
 }
 
 bool TDBAccessor::ReadSimpleResult(const QString& sql, QVariant& value)

@@ -11,6 +11,12 @@
 #include "data/QBParcel.h"
 #include "data/TaskClient.h"
 
+#include <functional>
+
+namespace quorvel::mw {
+class Dataset;
+}
+
 class TDBAccessor : public TTaskClient {
 public:
     QString TargetDatabaseId;
@@ -19,6 +25,11 @@ public:
     bool ReadDataset(const QString& sql, TClientDataSet& dataSet, bool openAfterRead = true);
     // The server streams blocks of `blockSize` rows; the first carries the fields.
     bool ReadLargeDataset(const QString& sql, int blockSize, TClientDataSet& dataSet);
+    // The same read handed over block by block on the caller's thread, so only one
+    // block is held at a time: each holds the fields and that block's rows only (an
+    // empty result still gives one block, with the fields). `eachBlock` answering
+    // false stops the read, which then fails with TCallError::Cancelled.
+    bool ReadLargeDataset(const QString& sql, int blockSize, const std::function<bool(TClientDataSet& block)>& eachBlock);
     // First column of the first row; invalid QVariant for NULL or no row.
     bool ReadSimpleResult(const QString& sql, QVariant& value);
     bool ExecuteCommand(const QString& sql, int* rowsAffected = nullptr);
@@ -54,5 +65,8 @@ public:
     int StoredProcDatasetCount() const { return int(procResults_.size()); }
 
 private:
+    bool StreamLargeDataset(const QString& sql, int blockSize,
+                            const std::function<bool(quorvel::mw::Dataset& block)>& eachBlock);
+
     QList<TClientDataSet> procResults_;
 };

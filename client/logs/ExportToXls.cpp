@@ -2,12 +2,9 @@
 
 #include "app/DateFormats.h"
 #include "common/Gbk.h"
-#include "data/ClientDataSet.h"
 
-#include <QFile>
+#include <QSaveFile>
 #include <QtEndian>
-
-#include <cstring>
 
 namespace {
 
@@ -15,58 +12,44 @@ constexpr quint16 kLabel = 0x0204;
 constexpr quint16 kNumber = 0x0203;
 constexpr quint16 kRk = 0x027E;
 constexpr quint16 kCodePage = 0x0042;
+constexpr quint16 kBoundSheet = 0x0085;
+constexpr quint16 kEof = 0x000A;
 constexpr quint16 kGbkCodePage = 936;
+constexpr int kLastRow = 0xFFFF;  // the row field of a cell is 16 bits
 
-class BiffWriter {
-public:
-    explicit BiffWriter(QFile& file) : file_(file) {}
+const QByteArray kSheetBof = QByteArray::fromHex("090808000000100000000000");
+const QByteArray kWorkbookBof = QByteArray::fromHex("090808000000050000000000");
 
-    bool Raw(const QByteArray& bytes) { return file_.write(bytes) == bytes.size(); }
+void Append16(QByteArray& out, quint16 v) {
+    char b[2];
+    qToLittleEndian(v, b);
+    out.append(b, 2);
+}
 
-    bool Record(quint16 type, const QByteArray& data) {
-        QByteArray record;
-        Append16(record, type);
-        Append16(record, quint16(data.size()));
-        return Raw(record + data);
-    }
+void Append32(QByteArray& out, quint32 v) {
+    char b[4];
+    qToLittleEndian(v, b);
+    out.append(b, 4);
+}
 
-    // A cell at the current position; the position then moves on along the row.
-    bool Cell(quint16 type, const QByteArray& value, int fieldCount) {
-        QByteArray data;
-        Append16(data, row_);
-        Append16(data, column_);
-        Append16(data, 0);  // format index
-        data += value;
-        if (column_ + 1 == fieldCount) {
-            ++row_;
-            column_ = 0;
-        } else {
-            ++column_;
-        }
-        return Record(type, data);
-    }
+QByteArray RecordBytes(quint16 type, const QByteArray& data) {
+    QByteArray record;
+    record.reserve(4 + data.size());
+    Append16(record, type);
+    Append16(record, quint16(data.size()));
+    return record + data;
+}
 
-    static void Append16(QByteArray& out, quint16 v) {
-        char b[2];
-        qToLittleEndian(v, b);
-        out.append(b, 2);
-    }
-    static void Append32(QByteArray& out, quint32 v) {
-        char b[4];
-        qToLittleEndian(v, b);
-        out.append(b, 4);
-    }
-
-private:
-    QFile& file_;
-    quint16 row_ = 0;
-    quint16 column_ = 0;
-};
+QByteArray CodePage() {
+    QByteArray data;
+    Append16(data, kGbkCodePage);
+    return RecordBytes(kCodePage, data);
+}
 
 QByteArray Label(const QString& text) {
     const std::string gbk = quorvel::utf8ToGbk(text.toStdString());
     QByteArray value;
-    BiffWriter::Append16(value, quint16(gbk.size()));
+    Append16(value, quint16(gbk.size()));
     value.append(gbk.data(), qsizetype(gbk.size()));
     return value;
 }
@@ -80,7 +63,7 @@ QByteArray Number(double v) {
 // The integer as an RK value: shifted left by two, with the "integer" bit set.
 QByteArray Rk(qint32 v) {
     QByteArray value;
-    BiffWriter::Append32(value, quint32(v) * 4u + 2u);
+    Append32(value, quint32(v) * 4u + 2u);
     return value;
 }
 
@@ -93,38 +76,133 @@ QString DisplayText(const TField& field) {
     return field.AsString();
 }
 
+// A sheet's entry in the workbook: where its beginning-of-file record lies, visible, a worksheet.
+QByteArray BoundSheet(quint32 position, const QByteArray& name) {
+    QByteArray data;
+    Append32(data, position);
+    data.append('\0');
+    data.append('\0');
+    data.append(char(name.size()));
+    data += name;
+    return RecordBytes(kBoundSheet, data);
+}
+
 }  // namespace
 
-QString ExportToXls(const QString& fileName, bool withHeader, TClientDataSet& dataSet, const std::function<void()>& breathe) {
-    if (QFile::exists(fileName) && !QFile::remove(fileName)) return QStringLiteral("无法替换文件 ") + fileName;
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) return file.errorString();
-    BiffWriter out(file);
-    const int fields = dataSet.FieldCount();
-    auto failed = [&] { return file.errorString().isEmpty() ? QStringLiteral("写入文件失败") : file.errorString(); };
+TXlsWriter::TXlsWriter(const QString& fileName, bool withHeader, std::function<void()> breathe)
+    : fileName_(fileName), withHeader_(withHeader), breathe_(std::move(breathe)), file_(fileName) {}
 
-    if (!out.Raw(QByteArray::fromHex("090808000000100000000000"))) return failed();
-    QByteArray codePage;
-    BiffWriter::Append16(codePage, kGbkCodePage);
-    if (!out.Record(kCodePage, codePage)) return failed();
-    if (withHeader) {
-        for (const TFieldDef& def : dataSet.FieldDefs())
-            if (!out.Cell(kLabel, Label(def.name), fields)) return failed();
+QString TXlsWriter::WriteBlock(TClientDataSet& block) {
+    if (sheetStarts_.isEmpty()) {
+        const QString failure = Open(block.FieldDefs());
+        if (!failure.isEmpty()) return failure;
     }
-    for (dataSet.First(); !dataSet.Eof(); dataSet.Next()) {
+    const int fields = int(fields_.size());
+    for (block.First(); !block.Eof(); block.Next()) {
+        if (row_ > kLastRow && !(Record(kEof, {}) && BeginSheet())) return Failure();
         for (int i = 0; i < fields; ++i) {
-            TField field = dataSet.Fields(i);
+            TField field = block.Fields(i);
             bool ok = false;
             switch (field.DataType()) {
-            case TFieldType::Float: ok = out.Cell(kNumber, Number(field.AsFloat()), fields); break;
-            case TFieldType::Integer: ok = out.Cell(kRk, Rk(field.AsInteger()), fields); break;
-            default: ok = out.Cell(kLabel, Label(DisplayText(field)), fields); break;
+            case TFieldType::Float: ok = Cell(kNumber, Number(field.AsFloat())); break;
+            case TFieldType::Integer: ok = Cell(kRk, Rk(field.AsInteger())); break;
+            default: ok = Cell(kLabel, Label(DisplayText(field))); break;
             }
-            if (!ok) return failed();
+            if (!ok) return Failure();
         }
-        if (breathe) breathe();
+        if (breathe_) breathe_();
     }
-    if (!out.Raw(QByteArray::fromHex("0a000000"))) return failed();
-    file.close();
-    return file.error() == QFile::NoError ? QString() : failed();
+    return {};
+}
+
+QString TXlsWriter::Finish() {
+    if (sheetStarts_.isEmpty()) {
+        const QString failure = Open({});
+        if (!failure.isEmpty()) return failure;
+    }
+    if (!Record(kEof, {})) return Failure();
+    file_.close();
+    if (file_.error() != QFile::NoError) return Failure();
+    return sheetStarts_.size() > 1 ? PrependWorkbookGlobals() : QString();
+}
+
+void TXlsWriter::Discard() {
+    file_.close();
+    if (!sheetStarts_.isEmpty()) QFile::remove(fileName_);
+}
+
+QString TXlsWriter::Open(const QList<TFieldDef>& fields) {
+    if (QFile::exists(fileName_) && !QFile::remove(fileName_)) return QStringLiteral("无法替换文件 ") + fileName_;
+    if (!file_.open(QIODevice::WriteOnly)) return file_.errorString();
+    fields_ = fields;
+    return BeginSheet() ? QString() : Failure();
+}
+
+bool TXlsWriter::BeginSheet() {
+    sheetStarts_.append(file_.pos());
+    row_ = 0;
+    column_ = 0;
+    if (!Raw(kSheetBof) || !Raw(CodePage())) return false;
+    if (withHeader_) {
+        for (const TFieldDef& def : fields_)
+            if (!Cell(kLabel, Label(def.name))) return false;
+    }
+    return true;
+}
+
+// A cell at the current position; the position then moves on along the row.
+bool TXlsWriter::Cell(quint16 type, const QByteArray& value) {
+    QByteArray data;
+    data.reserve(6 + value.size());
+    Append16(data, quint16(row_));
+    Append16(data, quint16(column_));
+    Append16(data, 0);  // format index
+    data += value;
+    if (column_ + 1 == fields_.size()) {
+        ++row_;
+        column_ = 0;
+    } else {
+        ++column_;
+    }
+    return Record(type, data);
+}
+
+bool TXlsWriter::Raw(const QByteArray& bytes) { return file_.write(bytes) == bytes.size(); }
+
+bool TXlsWriter::Record(quint16 type, const QByteArray& data) { return Raw(RecordBytes(type, data)); }
+
+// Several sheets make a workbook, whose list of sheets must come first: the sheets
+// written so far are copied behind it into a new file that then takes the name.
+QString TXlsWriter::PrependWorkbookGlobals() {
+    QList<QByteArray> names;
+    qint64 globalsSize = kWorkbookBof.size() + CodePage().size() + 4;
+    for (qsizetype i = 0; i < sheetStarts_.size(); ++i) {
+        names.append("Sheet" + QByteArray::number(i + 1));
+        globalsSize += BoundSheet(0, names.last()).size();
+    }
+    QByteArray globals = kWorkbookBof + CodePage();
+    for (qsizetype i = 0; i < sheetStarts_.size(); ++i) globals += BoundSheet(quint32(globalsSize + sheetStarts_[i]), names[i]);
+    globals += RecordBytes(kEof, {});
+
+    QFile sheets(fileName_);
+    QSaveFile workbook(fileName_);
+    if (!sheets.open(QIODevice::ReadOnly)) return sheets.errorString();
+    if (!workbook.open(QIODevice::WriteOnly) || workbook.write(globals) != globals.size())
+        return workbook.errorString();
+    while (!sheets.atEnd()) {
+        const QByteArray chunk = sheets.read(1 << 20);
+        if (chunk.isEmpty() || workbook.write(chunk) != chunk.size())
+            return chunk.isEmpty() ? sheets.errorString() : workbook.errorString();
+    }
+    return workbook.commit() ? QString() : workbook.errorString();
+}
+
+QString TXlsWriter::Failure() const {
+    return file_.errorString().isEmpty() ? QStringLiteral("写入文件失败") : file_.errorString();
+}
+
+QString ExportToXls(const QString& fileName, bool withHeader, TClientDataSet& dataSet, const std::function<void()>& breathe) {
+    TXlsWriter writer(fileName, withHeader, breathe);
+    const QString failure = writer.WriteBlock(dataSet);
+    return failure.isEmpty() ? writer.Finish() : failure;
 }

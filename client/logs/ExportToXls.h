@@ -1,14 +1,51 @@
 #pragma once
-// Writes a dataset as an Excel binary worksheet (BIFF records), record by record
+// Writes records as an Excel binary worksheet (BIFF records), record by record
 // without building the file in memory. Texts are written in the Chinese code page,
 // which a CODEPAGE record names so that any reader decodes them right.
+#include <QFile>
+#include <QList>
 #include <QString>
 #include <functional>
 
-class TClientDataSet;
+#include "data/ClientDataSet.h"
 
-// Replaces any file of that name. After each row, breathe() runs (the window lets
-// its events through). Empty on success, otherwise what went wrong; what was
-// written before a failure stays on disk.
+// A worksheet fed a block of records at a time, so an export holds one block, not
+// the whole result. The file is created (replacing any of that name) when the
+// first block arrives; that block's fields make the header row. A sheet holds
+// 65,536 rows: past that the records go on in a next sheet under the same header,
+// and the file becomes a workbook of those sheets. Failures come back as what went
+// wrong; what was written before a write failure stays on disk.
+class TXlsWriter {
+public:
+    // After each record, breathe() runs (the window lets its events through).
+    TXlsWriter(const QString& fileName, bool withHeader, std::function<void()> breathe = {});
+
+    QString WriteBlock(TClientDataSet& block);
+    // Ends the file; empty on success.
+    QString Finish();
+    // Removes what was written: the records could not all be read.
+    void Discard();
+
+private:
+    QString Open(const QList<TFieldDef>& fields);
+    bool BeginSheet();
+    bool EndRecord();
+    bool Cell(quint16 type, const QByteArray& value);
+    bool Raw(const QByteArray& bytes);
+    bool Record(quint16 type, const QByteArray& data);
+    QString PrependWorkbookGlobals();
+    QString Failure() const;
+
+    QString fileName_;
+    bool withHeader_;
+    std::function<void()> breathe_;
+    QFile file_;
+    QList<TFieldDef> fields_;
+    QList<qint64> sheetStarts_;  // where each sheet's records begin in the file
+    int row_ = 0;
+    int column_ = 0;
+};
+
+// The whole dataset as one worksheet file; empty on success, otherwise what went wrong.
 QString ExportToXls(const QString& fileName, bool withHeader, TClientDataSet& dataSet,
                     const std::function<void()>& breathe = {});

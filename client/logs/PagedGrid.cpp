@@ -207,14 +207,19 @@ void TPagedWindow::ExportToFile(int rightsPosition, const QString& prefix, const
     const QString file = ChooseExportFile(prefix + QDateTime::currentDateTime().toString("yyyyMMddHHmmss"), filter);
     if (file.isEmpty()) return;
     CreateProcessForm(nullptr, QStringLiteral("正在生成报表，请稍候......"));
-    TClientDataSet all;
-    if (!frmMain->dba.ReadLargeDataset(exportSelect, 50, all)) {
-        FreeProcessForm();
+    // Each block is written as it arrives, so memory stays that of one block.
+    TXlsWriter sheet(file, true, [] { QApplication::processEvents(); });
+    QString failure;
+    const bool read = frmMain->dba.ReadLargeDataset(exportSelect, 50, [&](TClientDataSet& block) {
+        failure = sheet.WriteBlock(block);
+        return failure.isEmpty();
+    });
+    if (read) failure = sheet.Finish();
+    else if (failure.isEmpty()) sheet.Discard();  // a read that broke off leaves no partial file
+    FreeProcessForm();
+    if (!failure.isEmpty())
+        Messages::show(this, failure, QStringLiteral("错误信息"), Messages::Icon::Error);
+    else if (!read)
         Messages::show(this, QStringLiteral("对不起，读取统计报表数据集失败，请稍后再试！"), QStringLiteral("提示"),
                        Messages::Icon::Information);
-        return;
-    }
-    const QString failure = ExportToXls(file, true, all, [] { QApplication::processEvents(); });
-    FreeProcessForm();
-    if (!failure.isEmpty()) Messages::show(this, failure, QStringLiteral("错误信息"), Messages::Icon::Error);
 }

@@ -124,6 +124,33 @@ TEST_F(DbAccessorTest, LargeReadsArriveInBlocks)
     EXPECT_EQ(db_.LastError().code, mw::SQL_FAILED);
 }
 
+TEST_F(DbAccessorTest, LargeReadsHandBlocksOverOneAtATime)
+{
+    AddEmployees(12);
+    std::vector<std::vector<int>> blocks;
+    auto collect = [&](TClientDataSet& block) {
+        EXPECT_EQ(block.FieldCount(), 2);
+        blocks.emplace_back();
+        for (block.First(); !block.Eof(); block.Next())
+            blocks.back().push_back(block.FieldByName("Num").AsInteger());
+        return true;
+    };
+    Expect(db_.ReadLargeDataset("select CardId, Num from Employee order by Num", 5, collect), "block read");
+    EXPECT_EQ(blocks, (std::vector<std::vector<int>>{{1, 2, 3, 4, 5}, {6, 7, 8, 9, 10}, {11, 12}}));
+
+    blocks.clear();
+    Expect(db_.ReadLargeDataset("select CardId, Num from Employee where Num < 0", 5, collect), "empty block read");
+    EXPECT_EQ(blocks, (std::vector<std::vector<int>>{{}}));  // one block, with the fields
+
+    blocks.clear();
+    EXPECT_FALSE(db_.ReadLargeDataset("select CardId, Num from Employee order by Num", 5,
+                                      [&](TClientDataSet& block) { return collect(block) && blocks.size() < 2; }));
+    EXPECT_EQ(blocks.size(), 2u);
+    EXPECT_EQ(db_.LastError().code, TCallError::Cancelled);
+    // The session is free for the next call.
+    EXPECT_EQ(EmployeeCount(), 12);
+}
+
 TEST_F(DbAccessorTest, TransactionsCommitAndRollBack)
 {
     Expect(db_.BeginTrans(), "begin");

@@ -110,6 +110,63 @@ TEST(ExportToXls, WritesTheRecordsReadersExpect) {
     }
 }
 
+// A sheet's row field is 16 bits: past 65,536 rows the records go on in a next sheet
+// under the same header, and the sheets are listed in a workbook before them.
+TEST(ExportToXls, RowsPastASheetGoOnInTheNextSheet) {
+    struct Case {
+        int records;
+        std::vector<int> rowsPerSheet;  // header included
+    };
+    for (const Case& c : {Case{65535, {65536}}, Case{65537, {65536, 3}}}) {
+        TClientDataSet ds;
+        ds.AddFieldDef(QStringLiteral("序号"), TFieldType::Integer);
+        ds.AddFieldDef(QStringLiteral("姓名"), TFieldType::String, 20);
+        ds.CreateDataSet();
+        for (int i = 1; i <= c.records; ++i) ds.AppendRecord({i, QStringLiteral("会员%1").arg(i)});
+        QTemporaryDir dir;
+        const QString path = dir.filePath("big.xls");
+        ASSERT_EQ(ExportToXls(path, true, ds), QString()) << c.records;
+
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        const auto records = ReadRecords(path);
+        std::vector<size_t> sheetStarts;  // indexes of the sheets' beginning records
+        std::vector<quint32> listed;      // where the workbook says its sheets begin
+        for (size_t i = 0; i < records.size(); ++i) {
+            if (records[i].type == 0x0809 && Word(records[i].data, 2) == 0x0010) sheetStarts.push_back(i);
+            if (records[i].type == 0x0085) listed.push_back(qFromLittleEndian<quint32>(records[i].data.constData()));
+        }
+        ASSERT_EQ(sheetStarts.size(), c.rowsPerSheet.size()) << c.records;
+        if (c.rowsPerSheet.size() == 1) {
+            EXPECT_EQ(sheetStarts[0], 0u) << "a file that fits one sheet stays a plain worksheet";
+            EXPECT_TRUE(listed.empty());
+        } else {
+            EXPECT_EQ(Word(records[0].data, 2), 0x0005) << "a workbook begins with its sheet list";
+            ASSERT_EQ(listed.size(), sheetStarts.size());
+            for (quint32 at : listed) EXPECT_EQ(bytes.mid(at, 8), QByteArray::fromHex("0908080000001000")) << at;
+        }
+
+        int next = 1;  // the number expected in the next data row
+        for (size_t s = 0; s < sheetStarts.size(); ++s) {
+            const size_t end = s + 1 < sheetStarts.size() ? sheetStarts[s + 1] : records.size();
+            int rows = 0;
+            for (size_t i = sheetStarts[s]; i < end; ++i) {
+                if (records[i].type != 0x0204 && records[i].type != 0x027E) continue;
+                const Cell cell = Decode(records[i]);
+                ASSERT_EQ(cell.row, rows) << "sheet " << s;
+                if (cell.row == 0) EXPECT_EQ(cell.value, cell.column == 0 ? QStringLiteral("序号") : QStringLiteral("姓名"));
+                else if (cell.column == 0) EXPECT_EQ(cell.value, QString::number(next));
+                else EXPECT_EQ(cell.value, QStringLiteral("会员%1").arg(next++));
+                if (cell.column == 1) ++rows;
+            }
+            EXPECT_EQ(rows, c.rowsPerSheet[s]) << "sheet " << s;
+        }
+        EXPECT_EQ(next, c.records + 1);
+        EXPECT_EQ(records.back().type, 0x000A);
+    }
+}
+
 TEST(ExportToXls, AFileThatCannotBeWrittenSaysWhy) {
     TClientDataSet ds;
     ds.AddFieldDef("a", TFieldType::String);
