@@ -15,7 +15,9 @@
 #include "app/PasswordForm.h"
 #include "desk/CardSign.h"
 #include "desk/Gift.h"
+#include "members/AddEmp.h"
 #include "members/CardLevel.h"
+#include "members/EmpList.h"
 #include "app/ProcessForm.h"
 
 #include <QCloseEvent>
@@ -250,6 +252,8 @@ void TfrmMain::RegFormClass() {
     forms.RegisterModule<TfrmCardSign>("TfrmCardSign");
     forms.RegisterModule<TfrmGift>("TfrmGift");
     forms.RegisterModule<TfrmCardLevel>("TfrmCardLevel");
+    forms.RegisterModule<TfrmAddEmp>("TfrmAddEmp");
+    forms.RegisterModule<TfrmEmpList>("TfrmEmpList");
     forms.RegisterDialog<TfrmMeeting>("TfrmMeeting");
 }
 
@@ -297,21 +301,7 @@ void TfrmMain::OpenMemu(const QString& AfrmCaption, const QString& AfrmName, int
     if (findpage(AfrmCaption) >= 0) return;
     const FormClass* formClass = forms.Find(AfrmName);
     if (AfrmType == 0) {
-        auto* sheet = new QWidget;
-        sheet->setObjectName("tab" + AfrmName);
-        auto* fill = new QVBoxLayout(sheet);
-        fill->setContentsMargins(0, 0, 0, 0);
-        rzpgcntrl1->setCurrentIndex(rzpgcntrl1->addTab(sheet, AfrmCaption));
-        // An unknown or unsuitable class leaves the tab empty, without a word.
-        if (!formClass || !formClass->module) return;
-        QWidget* window = formClass->create(sheet);
-        window->setObjectName(AfrmName.mid(1));
-        // The tab goes when its window closes itself.
-        QPointer<QWidget> page(sheet);
-        connect(window, &QObject::destroyed, this, [this, page] {
-            if (page && !destroying_) CloseTab(rzpgcntrl1->indexOf(page));
-        });
-        window->show();
+        OpenInTab(AfrmCaption, AfrmName);
     } else if (AfrmType == 1) {
         if (!formClass) return;
         QWidget* window = formClass->create(nullptr);
@@ -322,6 +312,26 @@ void TfrmMain::OpenMemu(const QString& AfrmCaption, const QString& AfrmName, int
             module->ShowModal();  // frees itself on closing
         }
     }
+}
+
+QWidget* TfrmMain::OpenInTab(const QString& caption, const QString& className) {
+    auto* sheet = new QWidget;
+    sheet->setObjectName("tab" + className);
+    auto* fill = new QVBoxLayout(sheet);
+    fill->setContentsMargins(0, 0, 0, 0);
+    rzpgcntrl1->setCurrentIndex(rzpgcntrl1->addTab(sheet, caption));
+    // An unknown or unsuitable class leaves the tab empty, without a word.
+    const FormClass* formClass = forms.Find(className);
+    if (!formClass || !formClass->module) return nullptr;
+    QWidget* window = formClass->create(sheet);
+    window->setObjectName(className.mid(1));
+    // The tab goes when its window closes itself.
+    QPointer<QWidget> page(sheet);
+    connect(window, &QObject::destroyed, this, [this, page] {
+        if (page && !destroying_) CloseTab(rzpgcntrl1->indexOf(page));
+    });
+    window->show();
+    return window;
 }
 
 void TfrmMain::OpenDialog(const QString& className, int rightsPosition) {

@@ -54,6 +54,9 @@ public:
     void RegFormClass();
     void FillTree(QTreeWidget* tree);
     void OpenMemu(const QString& AfrmCaption, const QString& AfrmName, int AfrmType, int ARights);
+    // A new tab with the registered module window className in it, shown; the window, or
+    // null when no such module is registered (the tab then stays empty).
+    QWidget* OpenInTab(const QString& caption, const QString& className);
     int findpage(const QString& scaption);
     bool gotopage(const QString& scaption, bool newpage);
 

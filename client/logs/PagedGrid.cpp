@@ -40,16 +40,17 @@ void ClearRz(QTableWidget* grid) {
     grid->setRowCount(1);
 }
 
-TPagedWindow::TPagedWindow(QWidget* owner, const QStringList& headers, bool withTotalRecord) : Tmain(owner) {
-    Build(headers, withTotalRecord);
+TPagedWindow::TPagedWindow(QWidget* owner, const QStringList& headers, PagedWindowStyle style)
+    : Tmain(owner), style_(std::move(style)) {
+    Build(headers);
 }
 
-TPagedWindow::TPagedWindow(QWidget* owner, QWidget* parent, const QStringList& headers, bool withTotalRecord)
-    : Tmain(owner, parent) {
-    Build(headers, withTotalRecord);
+TPagedWindow::TPagedWindow(QWidget* owner, QWidget* parent, const QStringList& headers, PagedWindowStyle style)
+    : Tmain(owner, parent), style_(std::move(style)) {
+    Build(headers);
 }
 
-void TPagedWindow::Build(const QStringList& headers, bool withTotalRecord) {
+void TPagedWindow::Build(const QStringList& headers) {
     pnl1 = new QWidget(this);
     pnl1->setObjectName("pnl1");
     pnl1->setFixedHeight(41);
@@ -93,7 +94,7 @@ void TPagedWindow::Build(const QStringList& headers, bool withTotalRecord) {
     edtPageNo = new QLineEdit("1", pnl2);
     edtPageNo->setObjectName("edtPageNo");
     edtPageNo->setMaximumWidth(60);
-    AcceptDigitsOnly(edtPageNo);
+    if (style_.digitsOnlyPageNo) AcceptDigitsOnly(edtPageNo);
     btn9 = new QPushButton(QStringLiteral("GO"), pnl2);
     btn9->setObjectName("btn9");
     btn9->setFlat(true);
@@ -109,7 +110,7 @@ void TPagedWindow::Build(const QStringList& headers, bool withTotalRecord) {
     bar->addWidget(new QLabel(QStringLiteral("跳转到："), pnl2));
     bar->addWidget(edtPageNo);
     bar->addWidget(btn9);
-    if (withTotalRecord) {
+    if (style_.withTotalRecord) {
         lblTotalRecord = new QLabel(pnl2);
         lblTotalRecord->setObjectName("lblTotalRecord");
         lblTotalRecord->setStyleSheet("color: red; font-weight: bold;");
@@ -144,18 +145,22 @@ void TPagedWindow::showSmsLogList() {
     CurrentPageedt->clear();
     RefreshHeader();
     if (!FetchDataPage(frmMain->dba, SelectText(), CurrentPage11, RowsPerPage11, AllRecords, Cds)) {
-        Messages::show(this, ReadFailureMessage(), QStringLiteral("错误信息"), Messages::Icon::Error);
+        Messages::show(this, ReadFailureMessage(), style_.readFailureCaption, style_.readFailureIcon);
         return;
     }
     AllPages11 = AllRecords / RowsPerPage11;
     if (AllPages11 * RowsPerPage11 < AllRecords) ++AllPages11;
     AllPagesedt->setText(QString::number(AllPages11));
     CurrentPageedt->setText(QString::number(CurrentPage11));
-    if (lblTotalRecord) lblTotalRecord->setText(QStringLiteral("总记录数：%1条").arg(AllRecords));
+    ShowTotal();
     if (Cds.RecordCount() > 0) ListGrid->setRowCount(Cds.RecordCount());
     int row = 0;
     for (Cds.First(); !Cds.Eof(); Cds.Next()) FillRow(row++, Cds);
     Cds.Close();
+}
+
+void TPagedWindow::ShowTotal() {
+    if (lblTotalRecord) lblTotalRecord->setText(QStringLiteral("总记录数：%1条").arg(AllRecords));
 }
 
 void TPagedWindow::btn5Click() {
@@ -187,15 +192,29 @@ void TPagedWindow::btn9Click() {
     int page = edtPageNo->text().toInt(&ok);
     if (!ok) page = -1;
     if (page < 1 || page > AllPages11) {
-        Messages::show(this, QStringLiteral("输入页码无效，请重新输入！"), QStringLiteral("操作提示"), Messages::Icon::Information);
+        Messages::show(this, QStringLiteral("输入页码无效，请重新输入！"), style_.goToCaption, Messages::Icon::Information);
         return;
     }
     CurrentPage11 = page;
     showSmsLogList();
 }
 
+namespace {
+
+// "description|pattern|description|pattern" as the file dialog wants it: the
+// descriptions, which name their patterns in brackets, one per line.
+QString DialogFilter(const QString& filter) {
+    const QStringList parts = filter.split('|');
+    if (parts.size() == 1) return filter.left(filter.lastIndexOf(')') + 1);
+    QStringList descriptions;
+    for (int i = 0; i < parts.size(); i += 2) descriptions << parts[i];
+    return descriptions.join(";;");
+}
+
+}  // namespace
+
 QString TPagedWindow::ChooseExportFile(const QString& proposedName, const QString& filter) {
-    QFileDialog dialog(this, QString(), proposedName, filter);
+    QFileDialog dialog(this, QString(), proposedName, DialogFilter(filter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix("xls");
     return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();

@@ -2,6 +2,7 @@
 // What every paged list window shares: the page state, fetching one page through
 // the paging procedure, the grid, the navigation bar and clearing the grid.
 // A window supplies its select, its columns and its read-failure message.
+#include "app/MessageBox.h"
 #include "app/UBaseForm.h"
 #include "data/ClientDataSet.h"
 
@@ -19,11 +20,20 @@ bool FetchDataPage(TDBAccessor& dba, const QString& aSQL, int PageNo, int Number
 // Empties the grid down to its header and one blank row.
 void ClearRz(QTableWidget* grid);
 
+// Where the paged windows differ in their page bar and messages.
+struct PagedWindowStyle {
+    bool withTotalRecord = false;  // the bar shows "总记录数：…条"
+    bool digitsOnlyPageNo = true;  // otherwise any text typed is taken, and a non-number is invalid
+    QString readFailureCaption = QStringLiteral("错误信息");
+    Messages::Icon readFailureIcon = Messages::Icon::Error;
+    QString goToCaption = QStringLiteral("操作提示");
+};
+
 class TPagedWindow : public Tmain {
     Q_OBJECT
 public:
-    TPagedWindow(QWidget* owner, const QStringList& headers, bool withTotalRecord);
-    TPagedWindow(QWidget* owner, QWidget* parent, const QStringList& headers, bool withTotalRecord);
+    TPagedWindow(QWidget* owner, const QStringList& headers, PagedWindowStyle style);
+    TPagedWindow(QWidget* owner, QWidget* parent, const QStringList& headers, PagedWindowStyle style);
 
     int RowsPerPage11 = 50;
     int AllPages11 = 0;
@@ -67,7 +77,10 @@ protected:
     virtual QString ReadFailureMessage() const = 0;
     // Before each fill: windows whose headers follow their filters refresh them here.
     virtual void RefreshHeader() {}
+    // After a page was read: the total in the window's own words.
+    virtual void ShowTotal();
 
 private:
-    void Build(const QStringList& headers, bool withTotalRecord);
+    PagedWindowStyle style_;
+    void Build(const QStringList& headers);
 };

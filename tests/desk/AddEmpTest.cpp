@@ -1,10 +1,15 @@
 // The member editor against the real server: what it loads, what a save writes
 // and refuses, the photo rules, the custom-field controls, and the shop by role.
 #include "DeskFixture.h"
+#include "FaceService.h"
+#include "FakeCamera.h"
 #include "RecordingServices.h"
 
 #include "desk/CardSign.h"
+#include "app/UGlobalvar.h"
 #include "members/AddEmp.h"
+#include "members/AddPhoto.h"
+#include "members/PictureView.h"
 #include "members/CommaText.h"
 
 #include <QBuffer>
@@ -12,6 +17,8 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -35,6 +42,16 @@ QByteArray Jpeg(const QColor& color, int width = 160, int height = 200) {
     return bytes;
 }
 
+// The editor with the picture-open dialog answered by the test.
+class ProbeEditor : public TfrmAddEmp {
+public:
+    using TfrmAddEmp::TfrmAddEmp;
+    QString pictureToChoose;
+
+protected:
+    QString ChoosePictureFile() override { return pictureToChoose; }
+};
+
 class MemberEditor : public DeskTest {
 protected:
     void SetUp() override {
@@ -43,10 +60,10 @@ protected:
         ASSERT_TRUE(startDesk());
     }
 
-    TfrmAddEmp& open() {
-        editor = std::make_unique<TfrmAddEmp>(nullptr);
+    ProbeEditor& open() {
+        editor = std::make_unique<ProbeEditor>(nullptr);
         editor->show();
-        editor->FormShow();
+        QApplication::processEvents();  // it reads what it shows once shown
         return *editor;
     }
 
@@ -99,7 +116,24 @@ protected:
         editor->ImageFile = path;
     }
 
-    std::unique_ptr<TfrmAddEmp> editor;
+    std::unique_ptr<ProbeEditor> editor;
+};
+
+// The editor with the face service on a local port.
+class MemberFaces : public MemberEditor {
+protected:
+    void SetUp() override {
+        MemberEditor::SetUp();
+        UGlobalvar::appid = "10001";
+        mainWindow.s_FaceApiUrl = face.url();
+        mainWindow.s_HttpTimeoutMs = 2000;
+    }
+
+    QJsonObject lastBody() const {
+        return face.requests.isEmpty() ? QJsonObject() : QJsonDocument::fromJson(face.requests.back().body).object();
+    }
+
+    FaceService face;
 };
 
 TEST_F(MemberEditor, ShowingFillsTheListsAndStartsANewMember) {
@@ -426,6 +460,83 @@ TEST_F(MemberEditor, NoCategoryMeansNoSave) {
     save();
     EXPECT_EQ(lastMessage(), QStringLiteral("对不起，请先设置会员类别和会员等级！"));
     EXPECT_EQ(read("select count(*) from Employee"), QStringList{"0"});
+}
+
+TEST_F(MemberFaces, AChosenPictureIsRegisteredAtOnceAndSavedWithTheMember) {
+    ProbeEditor& w = open();
+    fill(" C060 ", QStringLiteral("人脸"));
+    w.pictureToChoose.clear();  // cancelled
+    w.btn2Click();
+    EXPECT_TRUE(face.requests.isEmpty());
+
+    w.pictureToChoose = pictureFile("face.jpg", Qt::green);
+    w.btn2Click();
+    ASSERT_EQ(face.requests.size(), 1);
+    EXPECT_EQ(face.requests[0].path, "/youtu/api/newperson");
+    EXPECT_EQ(lastBody().value("person_id").toString(), "C060");
+    QFile file(w.pictureToChoose);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_EQ(QByteArray::fromBase64(lastBody().value("image").toString().toLatin1()), bytes);
+    EXPECT_EQ(lastMessage(), QStringLiteral("添加到优图人脸库成功！"));
+    EXPECT_EQ(w.ImageFile, w.pictureToChoose);
+
+    // Refused: said so, and the picture is still saved with the member.
+    face.answer = R"({"errorcode":-1101,"errormsg":"ERROR_PERSON_EXISTED"})";
+    w.btn2Click();
+    EXPECT_EQ(lastMessage(), QStringLiteral("添加到优图人脸库失败！"));
+    EXPECT_EQ(messages.shown.back().icon, Messages::Icon::Question);
+    save();
+    EXPECT_EQ(lastMessage(), kAdded);
+    EXPECT_EQ(storedPhoto(" C060 "), bytes);
+}
+
+TEST_F(MemberFaces, APhotoFromTheCameraIsLoadedAndRegistered) {
+    FakeCamera camera;
+    ProbeEditor& w = open();
+    fill("C061", QStringLiteral("拍照"));
+    QImage frame(400, 300, QImage::Format_RGB32);
+    frame.fill(Qt::red);
+    whenShown<TfrmAddPhoto>([&](TfrmAddPhoto& photo) {
+        camera.deliver(frame);
+        QTest::mousePress(photo.imgnvw1, Qt::LeftButton, Qt::NoModifier, {100, 100});
+        QMouseEvent move(QEvent::MouseMove, QPointF(300, 400), photo.imgnvw1->mapToGlobal(QPointF(300, 400)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(photo.imgnvw1, &move);
+        QTest::mouseRelease(photo.imgnvw1, Qt::LeftButton, Qt::NoModifier, {300, 400});
+        photo.btn1->click();
+    });
+    w.btn1Click();
+    EXPECT_EQ(w.ImageFile, TfrmAddPhoto::CaptureFile());
+    EXPECT_FALSE(w.img1->pixmap().isNull());
+    ASSERT_EQ(face.requests.size(), 1);
+    EXPECT_EQ(lastBody().value("person_id").toString(), "C061");
+    EXPECT_EQ(lastMessage(), QStringLiteral("添加到优图人脸库和上传成功！"));
+
+    // Cancelled: nothing changes, nothing is sent.
+    w.ImageFile.clear();
+    whenShown<TfrmAddPhoto>([](TfrmAddPhoto& photo) { photo.btn2->click(); });
+    w.btn1Click();
+    EXPECT_TRUE(w.ImageFile.isEmpty());
+    EXPECT_EQ(face.requests.size(), 1);
+}
+
+TEST_F(MemberFaces, RemovingTheFaceSaysWhatTheServiceAnswered) {
+    ProbeEditor& w = open();
+    w.edtCardId->setText(" C062 ");
+    w.btn5Click();
+    ASSERT_EQ(face.requests.size(), 1);
+    EXPECT_EQ(face.requests[0].path, "/youtu/api/delperson");
+    EXPECT_EQ(face.requests[0].body, R"({"app_id":"10001","person_id":"C062"})");
+    EXPECT_EQ(lastMessage(), QStringLiteral("删除人脸库信息成功，可以重新拍照上传！"));
+    EXPECT_EQ(messages.shown.back().caption, QString());
+    EXPECT_EQ(messages.shown.back().icon, Messages::Icon::Information);
+
+    for (const QByteArray answer : {QByteArray(R"({"errormsg":"ERROR_PERSON_NOT_EXISTED"})"), QByteArray("<html>")}) {
+        face.answer = answer;
+        w.btn5Click();
+        EXPECT_EQ(lastMessage(), QStringLiteral("删除人脸库失败！")) << answer.toStdString();
+    }
 }
 
 TEST_F(MemberEditor, ARegisteredMemberSignsInAtOnce) {

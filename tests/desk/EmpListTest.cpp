@@ -58,7 +58,7 @@ protected:
     ProbeList& open() {
         list = std::make_unique<ProbeList>(nullptr);
         list->show();
-        list->FormShow();
+        QApplication::processEvents();  // it reads what it shows once shown
         return *list;
     }
 

@@ -14,7 +14,7 @@ namespace {
 // A list of today's sign-in numbers, in order.
 class TProbeLog : public TPagedWindow {
 public:
-    TProbeLog() : TPagedWindow(nullptr, {QStringLiteral("卡号"), QStringLiteral("序号")}, true) {}
+    TProbeLog() : TPagedWindow(nullptr, {QStringLiteral("卡号"), QStringLiteral("序号")}, {.withTotalRecord = true}) {}
     QString select = "select CardId,number from SignLog order by number";
     int fetches = 0;
     QString exportTo;          // what the save dialog answers; empty: cancelled
@@ -104,6 +104,15 @@ TEST_F(PagedGrid, PagesAndNavigation) {
     }
     EXPECT_EQ(messages.shown.size(), 3u);
     EXPECT_EQ(log.CurrentPage11, 2);
+}
+
+TEST_F(PagedGrid, AFullLastPageAddsNoEmptyOne) {
+    signIns(100);
+    log.FormShow();
+    EXPECT_EQ(log.AllPagesedt->text(), "2");
+    log.btn8Click();
+    EXPECT_EQ(log.ListGrid->rowCount(), 50);
+    EXPECT_EQ(cell(49, 1), "100");
 }
 
 TEST_F(PagedGrid, RowsThatVanishLeaveAnEmptyPage) {
