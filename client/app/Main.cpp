@@ -17,6 +17,7 @@
 #include "desk/Gift.h"
 #include "members/AddEmp.h"
 #include "members/CardLevel.h"
+#include "members/Department.h"
 #include "members/EmpList.h"
 #include "app/ProcessForm.h"
 
@@ -252,6 +253,7 @@ void TfrmMain::RegFormClass() {
     forms.RegisterModule<TfrmCardSign>("TfrmCardSign");
     forms.RegisterModule<TfrmGift>("TfrmGift");
     forms.RegisterModule<TfrmCardLevel>("TfrmCardLevel");
+    forms.RegisterModule<TfrmDepartment>("TfrmDepartment");
     forms.RegisterModule<TfrmAddEmp>("TfrmAddEmp");
     forms.RegisterModule<TfrmEmpList>("TfrmEmpList");
     forms.RegisterDialog<TfrmMeeting>("TfrmMeeting");
