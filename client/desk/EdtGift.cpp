@@ -78,6 +78,8 @@ void Tfrm_EdtGift::btn1Click() {
     GiftNumber = edtNumber->text().trimmed().toInt(&ok);
     if (!ok) GiftNumber = -1;
     if (GiftNumber < 0) return Say(this, QStringLiteral("礼品库存数量输入有误，请重新输入！"));
+    if (GiftNumber < MinimumTotal)
+        return Say(this, QStringLiteral("礼品总数量不能少于已兑换的数量（%1），请重新输入！").arg(MinimumTotal));
     GiftCode = edtGiftCode->text().trimmed();
     GiftName = edtGiftName->text().trimmed();
     if (ExchangGiftList && (mode == ModeNew || GiftCode != OldGiftCode)) {

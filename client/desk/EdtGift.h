@@ -21,6 +21,7 @@ public:
     QString OldGiftCode;
     int GiftPoint = 0;
     int GiftNumber = 0;
+    int MinimumTotal = 0;  // a changed gift's total cannot drop below what was exchanged
 
     QLineEdit* edtGiftCode;
     QLineEdit* edtGiftName;

@@ -4,6 +4,7 @@
 #include "app/Main.h"
 #include "app/MessageBox.h"
 #include "data/QuotedStr.h"
+#include "members/RunInTransaction.h"
 #include "desk/EdtGift.h"
 
 #include <QHBoxLayout>
@@ -132,15 +133,23 @@ void TfrmGift::btn2Click() {
     editor.GiftPoint = Cell(row, Points).toInt();
     // The editor works on the total; the table keeps what remains of it.
     editor.GiftNumber = exchanged + Cell(row, Remaining).toInt();
+    editor.MinimumTotal = exchanged;
     if (editor.exec() != QDialog::Accepted) return;
     TExchangGift gift;
     gift.set_f_GiftCode(editor.GiftCode);
     gift.set_f_GiftName(editor.GiftName);
-    gift.set_f_Number(editor.GiftNumber - exchanged);
     gift.set_f_Point(editor.GiftPoint);
-    gift.set_f_ExchangNum(exchanged);
     gift.set_f_ShopNo(frmMain->a_Operator->f_DepartId());
-    if (!gift.UpdateToDB(frmMain->dba, "GiftCode=" + QuotedStr(Cell(row, Code)))) {
+    TDBAccessor& dba = frmMain->dba;
+    const QString where = "GiftCode=" + QuotedStr(Cell(row, Code));
+    // What remains is worked out where it is kept: an exchange made while the editor
+    // was open is not undone by this save.
+    const bool saved = RunInTransaction(dba, [&] {
+        return gift.UpdateToDB(dba, where) &&
+               dba.ExecuteCommand("update ExchangGift set Number=" + QString::number(editor.GiftNumber) +
+                                  "-ExchangNum where " + where);
+    }).code == 0;
+    if (!saved) {
         Say(this, QStringLiteral("更新礼品数据库失败，请稍候再试！"));
         return;
     }

@@ -63,6 +63,28 @@ TEST_F(GiftCatalogue, AddChangeAndTheStockTheyLeave) {
     EXPECT_EQ(row(0), (QStringList{"G1", QStringLiteral("保温杯"), "20", "3", "12", "00"}));
 }
 
+TEST_F(GiftCatalogue, AChangeKeepsWhatWasExchangedMeanwhile) {
+    edit(&TfrmGift::btn1Click, "G1", QStringLiteral("保温杯"), "20", "10");
+    sql("update ExchangGift set Number=Number-3,ExchangNum=ExchangNum+3 where GiftCode='G1'");
+    window->FormShow();
+    window->ListGrid->selectRow(0);
+
+    // A total below what was exchanged would leave a negative stock.
+    edit(&TfrmGift::btn2Click, "G1", QStringLiteral("保温杯"), "20", "2");
+    EXPECT_EQ(texts().back(), QStringLiteral("礼品总数量不能少于已兑换的数量（3），请重新输入！"));
+    EXPECT_EQ(admin.scalar("select Number from ExchangGift where GiftCode='G1'"), "7");
+
+    // Another desk exchanges one while the editor is open: the new total still counts it.
+    whenShown<Tfrm_EdtGift>([this](Tfrm_EdtGift& editor) {
+        sql("update ExchangGift set Number=Number-1,ExchangNum=ExchangNum+1 where GiftCode='G1'");
+        editor.edtNumber->setText("20");
+        editor.btn1Click();
+    });
+    window->btn2Click();
+    EXPECT_EQ(admin.scalar("select ExchangNum from ExchangGift where GiftCode='G1'"), "4");
+    EXPECT_EQ(admin.scalar("select Number from ExchangGift where GiftCode='G1'"), "16");
+}
+
 TEST_F(GiftCatalogue, EditorRefusesWhatCannotBeSaved) {
     edit(&TfrmGift::btn1Click, "G1", "A", "5", "1");
     const struct {
