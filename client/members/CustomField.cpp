@@ -258,10 +258,9 @@ void TfrmCustomField::btn4Click() {
         Messages::show(this, QStringLiteral("请先选择一个自定义字段，再点击删除！"), kNotice, Messages::Icon::Information);
         return;
     }
-    // The message boxes offer OK and Cancel for a question; OK stands for Yes.
     if (Messages::show(this, QStringLiteral("您确定删除该自定义字段吗？该字段保存的数据将一起删除！"),
                        QStringLiteral("是否删除？"), Messages::Icon::Question,
-                       Messages::Buttons::OkCancel) != Messages::Answer::Ok)
+                       Messages::Buttons::YesNo) != Messages::Answer::Ok)
         return;
     // Only names this window could have created are spliced into the Drop Column.
     const bool dropped =

@@ -169,6 +169,7 @@ TEST_F(CustomField, DeleteDropsTheColumnAndTheRowInOneBatch) {
     w.btn4Click();
     EXPECT_EQ(messages.shown.back().text, QStringLiteral("您确定删除该自定义字段吗？该字段保存的数据将一起删除！"));
     EXPECT_EQ(messages.shown.back().caption, QStringLiteral("是否删除？"));
+    EXPECT_EQ(messages.shown.back().buttons, Messages::Buttons::YesNo);
     EXPECT_TRUE(employeeHas("C_dizhi"));
 
     messages.shown.clear();
