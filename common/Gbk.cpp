@@ -20,6 +20,7 @@ public:
 
     // Converts all of in; on an unconvertible sequence either substitutes or fails.
     std::optional<std::string> run(std::string_view in, const char* substitute) {
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);  // a fresh start after any earlier failure
         std::string out;
         char* src = const_cast<char*>(in.data());
         size_t srcLeft = in.size();
@@ -48,13 +49,15 @@ private:
 
 }  // namespace
 
+// Opening a converter costs more than converting a short text (an export converts
+// every cell): each thread keeps one per direction.
 std::string utf8ToGbk(std::string_view utf8) {
-    Converter c("GBK", "UTF-8");
+    thread_local Converter c("GBK", "UTF-8");
     return *c.run(utf8, "?");
 }
 
 std::optional<std::string> gbkToUtf8(std::string_view gbk) {
-    Converter c("UTF-8", "GBK");
+    thread_local Converter c("UTF-8", "GBK");
     return c.run(gbk, nullptr);
 }
 

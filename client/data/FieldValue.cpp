@@ -139,10 +139,43 @@ QString DateTimeToWireText(const QDateTime& value)
     return value.toLocalTime().toString(QString::fromLatin1(kWireDateTimeFormat));
 }
 
+namespace {
+
+// "yyyy-MM-dd", "yyyy-MM-dd HH:mm", "yyyy-MM-dd HH:mm:ss" or "yyyy-MM-dd HH:mm:ss.zzz" read by
+// position: the general parser costs some 40 µs a value, which a large read pays per row.
+QDateTime DateTimeFromFixedText(const QString& text)
+{
+    const qsizetype length = text.size();
+    if (length != 10 && length != 16 && length != 19 && length != 23)
+        return {};
+    static constexpr char kPattern[] = "dddd-dd-dd dd:dd:dd.ddd";
+    for (qsizetype i = 0; i < length; ++i) {
+        const QChar c = text[i];
+        if (kPattern[i] == 'd' ? !c.isDigit() : c != QLatin1Char(kPattern[i]))
+            return {};
+    }
+    auto number = [&](int at, int digits) {
+        int n = 0;
+        for (int i = at; i < at + digits; ++i)
+            n = n * 10 + text[i].digitValue();
+        return n;
+    };
+    const QDate date(number(0, 4), number(5, 2), number(8, 2));
+    const QTime time(length > 10 ? number(11, 2) : 0, length > 10 ? number(14, 2) : 0, length > 16 ? number(17, 2) : 0,
+                     length > 19 ? number(20, 3) : 0);
+    if (!date.isValid() || !time.isValid())
+        return {};
+    return QDateTime(date, time);
+}
+
+}  // namespace
+
 QDateTime DateTimeFromText(const QString& text)
 {
     QString normalized = text.trimmed();
     normalized.replace(QLatin1Char('T'), QLatin1Char(' '));
+    if (const QDateTime fixed = DateTimeFromFixedText(normalized); fixed.isValid())
+        return fixed;
     for (const char* format : {kWireDateTimeFormat, "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-dd"}) {
         QDateTime dt = QDateTime::fromString(normalized, QString::fromLatin1(format));
         if (dt.isValid())

@@ -6,6 +6,8 @@
 #include <QSaveFile>
 #include <QtEndian>
 
+#include <algorithm>
+
 namespace {
 
 constexpr quint16 kLabel = 0x0204;
@@ -46,25 +48,11 @@ QByteArray CodePage() {
     return RecordBytes(kCodePage, data);
 }
 
-QByteArray Label(const QString& text) {
+// GBK keeps ASCII as it is: most cells (numbers, dates, card numbers) need no converter.
+QByteArray Gbk(const QString& text) {
+    if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; })) return text.toLatin1();
     const std::string gbk = quorvel::utf8ToGbk(text.toStdString());
-    QByteArray value;
-    Append16(value, quint16(gbk.size()));
-    value.append(gbk.data(), qsizetype(gbk.size()));
-    return value;
-}
-
-QByteArray Number(double v) {
-    QByteArray value(8, '\0');
-    qToLittleEndian(v, value.data());
-    return value;
-}
-
-// The integer as an RK value: shifted left by two, with the "integer" bit set.
-QByteArray Rk(qint32 v) {
-    QByteArray value;
-    Append32(value, quint32(v) * 4u + 2u);
-    return value;
+    return QByteArray(gbk.data(), qsizetype(gbk.size()));
 }
 
 QString DisplayText(const TField& field) {
@@ -102,14 +90,13 @@ QString TXlsWriter::WriteBlock(TClientDataSet& block) {
         if (row_ > kLastRow && !(Record(kEof, {}) && BeginSheet())) return Failure();
         for (int i = 0; i < fields; ++i) {
             TField field = block.Fields(i);
-            bool ok = false;
             switch (field.DataType()) {
-            case TFieldType::Float: ok = Cell(kNumber, Number(field.AsFloat())); break;
-            case TFieldType::Integer: ok = Cell(kRk, Rk(field.AsInteger())); break;
-            default: ok = Cell(kLabel, Label(DisplayText(field))); break;
+            case TFieldType::Float: NumberCell(field.AsFloat()); break;
+            case TFieldType::Integer: RkCell(field.AsInteger()); break;
+            default: LabelCell(DisplayText(field)); break;
             }
-            if (!ok) return Failure();
         }
+        if (!WritePending()) return Failure();
         if (breathe_) breathe_();
     }
     return {};
@@ -144,27 +131,52 @@ bool TXlsWriter::BeginSheet() {
     column_ = 0;
     if (!Raw(kSheetBof) || !Raw(CodePage())) return false;
     if (withHeader_) {
-        for (const TFieldDef& def : fields_)
-            if (!Cell(kLabel, Label(def.name))) return false;
+        for (const TFieldDef& def : fields_) LabelCell(def.name);
     }
-    return true;
+    return WritePending();
 }
 
-// A cell at the current position; the position then moves on along the row.
-bool TXlsWriter::Cell(quint16 type, const QByteArray& value) {
-    QByteArray data;
-    data.reserve(6 + value.size());
-    Append16(data, quint16(row_));
-    Append16(data, quint16(column_));
-    Append16(data, 0);  // format index
-    data += value;
+// A cell at the current position, its value `valueSize` bytes to follow; the position
+// then moves on along the row.
+void TXlsWriter::BeginCell(quint16 type, int valueSize) {
+    Append16(pending_, type);
+    Append16(pending_, quint16(6 + valueSize));
+    Append16(pending_, quint16(row_));
+    Append16(pending_, quint16(column_));
+    Append16(pending_, 0);  // format index
     if (column_ + 1 == fields_.size()) {
         ++row_;
         column_ = 0;
     } else {
         ++column_;
     }
-    return Record(type, data);
+}
+
+void TXlsWriter::LabelCell(const QString& text) {
+    const QByteArray bytes = Gbk(text);
+    BeginCell(kLabel, 2 + int(bytes.size()));
+    Append16(pending_, quint16(bytes.size()));
+    pending_ += bytes;
+}
+
+void TXlsWriter::NumberCell(double value) {
+    BeginCell(kNumber, 8);
+    char bytes[8];
+    qToLittleEndian(value, bytes);
+    pending_.append(bytes, 8);
+}
+
+// The integer as an RK value: shifted left by two, with the "integer" bit set.
+void TXlsWriter::RkCell(qint32 value) {
+    BeginCell(kRk, 4);
+    Append32(pending_, quint32(value) * 4u + 2u);
+}
+
+// A record's cells go out in one write.
+bool TXlsWriter::WritePending() {
+    const bool written = Raw(pending_);
+    pending_.resize(0);
+    return written;
 }
 
 bool TXlsWriter::Raw(const QByteArray& bytes) { return file_.write(bytes) == bytes.size(); }

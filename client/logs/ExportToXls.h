@@ -29,8 +29,11 @@ public:
 private:
     QString Open(const QList<TFieldDef>& fields);
     bool BeginSheet();
-    bool EndRecord();
-    bool Cell(quint16 type, const QByteArray& value);
+    void BeginCell(quint16 type, int valueSize);
+    void LabelCell(const QString& text);
+    void NumberCell(double value);
+    void RkCell(qint32 value);
+    bool WritePending();
     bool Raw(const QByteArray& bytes);
     bool Record(quint16 type, const QByteArray& data);
     QString PrependWorkbookGlobals();
@@ -42,6 +45,7 @@ private:
     QFile file_;
     QList<TFieldDef> fields_;
     QList<qint64> sheetStarts_;  // where each sheet's records begin in the file
+    QByteArray pending_;         // the cells of the record being written
     int row_ = 0;
     int column_ = 0;
 };

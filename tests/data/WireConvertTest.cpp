@@ -65,6 +65,14 @@ TEST(WireConvert, IncomingValuesTakeTheirFieldsType)
         {"real in an int64 column", mw::FT_INT64, Real(7.0), QVariant(qint64(7))},
         {"date-time without milliseconds", mw::FT_DATETIME, Text("2024-01-02 03:04:05"),
          QVariant(QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5)))},
+        {"date-time as the server writes it", mw::FT_DATETIME, Text("2024-12-31 23:59:58.907"),
+         QVariant(QDateTime(QDate(2024, 12, 31), QTime(23, 59, 58, 907)))},
+        {"date-time without seconds, T between", mw::FT_DATETIME, Text(" 2024-01-02T03:04 "),
+         QVariant(QDateTime(QDate(2024, 1, 2), QTime(3, 4)))},
+        {"date alone", mw::FT_DATETIME, Text("2024-02-29"), QVariant(QDateTime(QDate(2024, 2, 29), QTime(0, 0)))},
+        {"a day that does not exist", mw::FT_DATETIME, Text("2023-02-29 10:00:00"), QVariant()},
+        {"an hour that does not exist", mw::FT_DATETIME, Text("2024-01-02 24:00:00"), QVariant()},
+        {"letters where digits belong", mw::FT_DATETIME, Text("2024-0a-02 03:04:05"), QVariant()},
     };
     for (const IncomingCase& c : cases) {
         const QVariant got = ValueFromWire(c.value, FieldTypeFromWire(c.fieldType));
