@@ -16,6 +16,8 @@ packages=(
   libgtest-dev libbenchmark-dev openssl
   # the export tests read the worksheets back with it
   libreoffice-calc-nogui
+  # the pinyin table's generator reads characters with uconv; a test runs it
+  icu-devtools
 )
 
 missing=()

@@ -2,6 +2,7 @@
 
 #include "app/DateFormats.h"
 #include "app/Main.h"
+#include "app/ListView.h"
 #include "app/MessageBox.h"
 #include "desk/EdtMeeting.h"
 
@@ -15,19 +16,8 @@ TfrmMeeting::TfrmMeeting(QWidget* parent) : QDialog(parent), MeetingList(std::ma
     setObjectName("frmMeeting");
     setWindowTitle(QStringLiteral("场次管理"));
 
-    lv1 = new QTreeWidget(this);
-    lv1->setObjectName("lv1");
-    lv1->setHeaderLabels({QStringLiteral("编号"), QStringLiteral("场次名称"), QStringLiteral("开始时间"),
-                          QStringLiteral("结束时间")});
-    lv1->setRootIsDecorated(false);
-    lv1->setItemsExpandable(false);
-    lv1->setUniformRowHeights(true);
-    lv1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lv1->setSelectionMode(QAbstractItemView::SingleSelection);
-    lv1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    lv1->setIconSize(QSize(16, 16));
-    // Grid lines: a tree view draws none of its own.
-    lv1->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }"));
+    lv1 = NewListView(this, "lv1", {QStringLiteral("编号"), QStringLiteral("场次名称"), QStringLiteral("开始时间"),
+                                   QStringLiteral("结束时间")});
     lv1->setColumnWidth(0, 70);
     lv1->setColumnWidth(1, 200);
     lv1->setColumnWidth(2, 100);

@@ -1,6 +1,7 @@
 #include "members/Department.h"
 
 #include "app/Main.h"
+#include "app/ListView.h"
 #include "app/MessageBox.h"
 #include "members/EdtDepartment.h"
 
@@ -47,21 +48,8 @@ void TfrmDepartment::Build() {
     for (QPushButton* b : {BitBtn1, BitBtn2, BitBtn3}) tools->addWidget(b);
     tools->addStretch();
 
-    lv1 = new QTreeWidget(this);
-    lv1->setObjectName("lv1");
-    lv1->setHeaderLabels({QStringLiteral("类别编号"), QStringLiteral("类别名称"), QStringLiteral("拼音简码"),
-                          QStringLiteral("序号")});
-    lv1->setRootIsDecorated(false);
-    lv1->setItemsExpandable(false);
-    lv1->setUniformRowHeights(true);
-    lv1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lv1->setSelectionMode(QAbstractItemView::SingleSelection);
-    lv1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    lv1->setIconSize(QSize(16, 16));
-    // Grid lines: a tree view draws none of its own. Styled items lose the selection's
-    // background, so it is named too.
-    lv1->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }"
-                                      "QTreeView::item:selected { background: palette(highlight); color: palette(highlighted-text); }"));
+    lv1 = NewListView(this, "lv1", {QStringLiteral("类别编号"), QStringLiteral("类别名称"), QStringLiteral("拼音简码"),
+                                   QStringLiteral("序号")});
     lv1->header()->setStretchLastSection(false);
     const int widths[] = {100, 200, 100, 80};
     for (int c = 0; c < 4; ++c) lv1->setColumnWidth(c, widths[c]);

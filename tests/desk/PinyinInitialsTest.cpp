@@ -74,8 +74,8 @@ TEST(PinyinInitials, ATrailByteIsConsumedWithItsLeadAndALoneLeadIsDropped) {
 
 // The committed table is what its generator makes from this machine's readings.
 TEST(PinyinInitials, LevelTwoTableIsTheGeneratorsOutput) {
-    if (QStandardPaths::findExecutable("uconv").isEmpty() || QStandardPaths::findExecutable("iconv").isEmpty())
-        GTEST_SKIP() << "uconv (icu-devtools) or iconv is not installed";
+    ASSERT_FALSE(QStandardPaths::findExecutable("uconv").isEmpty()) << "uconv (icu-devtools) is not installed";
+    ASSERT_FALSE(QStandardPaths::findExecutable("iconv").isEmpty()) << "iconv is not installed";
     const QString members = QDir(QStringLiteral(DESK_ASSETS_DIR "/../members")).absolutePath();
     QTemporaryDir dir;
     const QString generated = dir.filePath("table.inc");
