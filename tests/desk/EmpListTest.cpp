@@ -107,7 +107,7 @@ TEST_F(MemberList, BranchOperatorsSeeAndExportTheirOwnShop) {
     EXPECT_EQ(column(1), (QStringList{"M10", "M11"}));
     w.exportTo = dir.filePath("shop.xls");
     w.BitBtn5Click();
-    const auto rows = WorksheetRows(w.exportTo);
+    const auto rows = Worksheet::Rows(w.exportTo);
     ASSERT_EQ(rows.size(), 3);
     EXPECT_EQ(rows[1].value(2), "M10");
     EXPECT_EQ(rows[2].value(16), "03");
@@ -172,7 +172,7 @@ TEST_F(MemberList, OneFilterAtATime) {
     w.exportTo = dir.filePath(QStringLiteral("会员.xlsx"));
     w.BitBtn5Click();
     EXPECT_EQ(w.filter, QStringLiteral("Excel files (*.xls)|*.xls|xlsx files(*.xlsx)|*.xlsx"));
-    const auto rows = WorksheetRows(w.exportTo);
+    const auto rows = Worksheet::Rows(w.exportTo);
     ASSERT_EQ(rows.size(), 5);
     EXPECT_EQ(rows[0], (QStringList{QStringLiteral("序号"), QStringLiteral("姓名"), QStringLiteral("卡号"),
                                     QStringLiteral("卡面号"), QStringLiteral("类别"), QStringLiteral("性别"),

@@ -1,56 +1,15 @@
 // The worksheet file, read back record by record.
-#include "common/Gbk.h"
+#include "WorksheetCells.h"
 #include "data/ClientDataSet.h"
 #include "logs/ExportToXls.h"
 
 #include <QFile>
 #include <QTemporaryDir>
-#include <QtEndian>
 #include <gtest/gtest.h>
 
 namespace {
 
-struct Record {
-    quint16 type;
-    QByteArray data;
-};
-
-std::vector<Record> ReadRecords(const QString& path) {
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray bytes = f.readAll();
-    std::vector<Record> records;
-    for (qsizetype at = 0; at + 4 <= bytes.size();) {
-        const quint16 type = qFromLittleEndian<quint16>(bytes.constData() + at);
-        const quint16 length = qFromLittleEndian<quint16>(bytes.constData() + at + 2);
-        records.push_back({type, bytes.mid(at + 4, length)});
-        at += 4 + length;
-    }
-    return records;
-}
-
-quint16 Word(const QByteArray& data, int at) { return qFromLittleEndian<quint16>(data.constData() + at); }
-
-// A cell's row, column and what it holds, as a reader sees it.
-struct Cell {
-    int row, column;
-    QString value;
-};
-
-Cell Decode(const Record& r) {
-    Cell c{Word(r.data, 0), Word(r.data, 2), {}};
-    if (r.type == 0x0204) {
-        const QByteArray text = r.data.mid(8, Word(r.data, 6));
-        c.value = QString::fromStdString(quorvel::gbkToUtf8(std::string(text.constData(), size_t(text.size()))).value_or("?"));
-    } else if (r.type == 0x0203) {
-        c.value = QString::number(qFromLittleEndian<double>(r.data.constData() + 6));
-    } else if (r.type == 0x027E) {
-        const quint32 rk = qFromLittleEndian<quint32>(r.data.constData() + 6);
-        EXPECT_EQ(rk & 3u, 2u) << "an RK integer has bit 1 set and bit 0 clear";
-        c.value = QString::number(qint32(rk) >> 2);
-    }
-    return c;
-}
+using namespace Worksheet;
 
 TEST(ExportToXls, WritesTheRecordsReadersExpect) {
     TClientDataSet ds;
@@ -152,7 +111,7 @@ TEST(ExportToXls, RowsPastASheetGoOnInTheNextSheet) {
             const size_t end = s + 1 < sheetStarts.size() ? sheetStarts[s + 1] : records.size();
             int rows = 0;
             for (size_t i = sheetStarts[s]; i < end; ++i) {
-                if (records[i].type != 0x0204 && records[i].type != 0x027E) continue;
+                if (records[i].type != kLabel && records[i].type != kRk) continue;
                 const Cell cell = Decode(records[i]);
                 ASSERT_EQ(cell.row, rows) << "sheet " << s;
                 if (cell.row == 0) EXPECT_EQ(cell.value, cell.column == 0 ? QStringLiteral("序号") : QStringLiteral("姓名"));
