@@ -363,16 +363,12 @@ void TfrmAddEmp::ShowPicture(QLabel* Image, const QPixmap& picture) {
 bool TfrmAddEmp::HasPicture() const { return !img1->pixmap().isNull(); }
 
 bool TfrmAddEmp::ShowImage(TClientDataSet& DataSet, const QString& FieldName, QLabel* Image, QLabel* Panel) {
-    const auto field = DataSet.FindField(FieldName);
-    const QByteArray bytes = field ? field->AsBytes() : QByteArray();
-    if (bytes.isEmpty()) {
-        Image->clear();
+    if (!frmMain->ShowImage(DataSet, FieldName, Image, Panel)) return false;
+    if (Image->pixmap().isNull()) {
         Panel->setText(QStringLiteral("无照片"));
         return true;
     }
-    QPixmap picture;
-    if (!picture.loadFromData(bytes, "JPG")) return false;
-    ShowPicture(Image, picture);
+    ShowPicture(Image, Image->pixmap());
     Panel->clear();
     return true;
 }
@@ -505,17 +501,18 @@ void TfrmAddEmp::BitBtn1Click() {
             img1->pixmap().save(&buffer, "JPG", 90);
         } else {
             // Stored as read, once it proves to be a JPEG.
-            QImageReader reader(ImageFile, "JPG");
-            if (reader.read().isNull()) {
-                Messages::show(this, reader.errorString(), QStringLiteral("错误信息"), Messages::Icon::Error);
-                return;
-            }
             QFile file(ImageFile);
             if (!file.open(QIODevice::ReadOnly)) {
                 Messages::show(this, file.errorString(), QStringLiteral("错误信息"), Messages::Icon::Error);
                 return;
             }
             jpeg = file.readAll();
+            QBuffer read(&jpeg);
+            QImageReader reader(&read, "JPG");
+            if (reader.read().isNull()) {
+                Messages::show(this, reader.errorString(), QStringLiteral("错误信息"), Messages::Icon::Error);
+                return;
+            }
         }
         record.PutStreamGoods("photo", jpeg);
     } else if (!HasPicture()) {
