@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs, on Debian 12, the packages the build, the tests and the desk need
-# and that this machine lacks. Run as root (or with sudo available).
+# Installs, on Debian 12, the packages that building and running the desk and
+# the server need and that this machine lacks; with --tests also those the tests
+# and benchmarks need. Run as root.
 set -euo pipefail
 
 packages=(
@@ -8,17 +9,25 @@ packages=(
   libgrpc++-dev protobuf-compiler-grpc libprotobuf-dev protobuf-compiler
   libsqlite3-dev
   qt6-base-dev
+  # TextToSpeech's CMake package needs Qt6QmlIntegration from qt6-declarative-dev
   qt6-multimedia-dev qt6-speech-dev qt6-declarative-dev
   gstreamer1.0-plugins-good
   speech-dispatcher speech-dispatcher-espeak-ng qt6-speech-speechd-plugin
-  espeak-ng sox poppler-utils
   fonts-wqy-microhei
-  libgtest-dev libbenchmark-dev openssl
-  # the export tests read the worksheets back with it
-  libreoffice-calc-nogui
-  # the pinyin table's generator reads characters with uconv; a test runs it
-  icu-devtools
 )
+if [ "${1:-}" = "--tests" ]; then
+  packages+=(
+    libgtest-dev libgmock-dev
+    # the TLS test makes its certificate with it
+    openssl
+    # the ticket printer's test reads its PDF back with pdftotext
+    poppler-utils
+    # the export tests read the worksheets back with it
+    libreoffice-calc-nogui
+    # the pinyin table's generator reads characters with uconv; a test runs it
+    icu-devtools
+  )
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -26,9 +35,12 @@ for p in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-as_root=()
-[ "$(id -u)" -eq 0 ] || as_root=(sudo)
+if [ "$(id -u)" -ne 0 ]; then
+  echo "missing packages: ${missing[*]}" >&2
+  echo "run this script as root to install them (apt-get install)" >&2
+  exit 1
+fi
 echo "installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-"${as_root[@]}" apt-get update -q
-"${as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+apt-get update -q
+apt-get install -y -q --no-install-recommends "${missing[@]}"

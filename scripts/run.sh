@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-scripts/build.sh quorvel-server quorvel-sql QuorvelDesk
+scripts/build.sh --without-tests quorvel-server quorvel-sql QuorvelDesk
 
 data="$PWD/data"
 server_log="$data/server.log"
