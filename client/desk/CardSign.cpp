@@ -381,6 +381,7 @@ bool TfrmCardSign::ShowEmpInfo(const QString& acardid) {
     mmo1->setPlainText(text("his"));
     mmoRemark->setPlainText(text("remark"));
     ShowImage(cds);
+    ShowSerialLine(QString(), QString());  // the number on show was the previous member's
     if (cds.FieldByName("IsLock").AsBoolean()) {
         Messages::show(this, QStringLiteral("此会员卡已冻结，请解冻！"), kInfo, Messages::Icon::Information);
         return false;
@@ -441,7 +442,7 @@ bool TfrmCardSign::Sign(const QString& cardId) {
         Messages::show(this, QStringLiteral("对不起，读取签到人数失败，请稍后再试！"), QString(), Messages::Icon::None);
     });
     if (outcome.meeting != request.meeting) cbbMeetingid->setCurrentIndex(outcome.meeting);
-    lblNumber->setText(QString::number(outcome.serial));
+    ShowSerialLine(QString(), QString::number(outcome.serial));
     return outcome.written;
 }
 
@@ -452,7 +453,14 @@ void TfrmCardSign::ShowSerialNumber(const QString& cardId) {
                                   cds))
         return;
     cds.First();
-    lblSerialNumber->setText(QStringLiteral("签到序号：") + (cds.IsEmpty() ? QString() : cds.FieldByName("Number").AsString()));
+    ShowSerialLine(cds.IsEmpty() ? QString() : cds.FieldByName("Number").AsString(), QString());
+}
+
+// The line reads as one: the caption's number and the large number are never both
+// filled, so it only ever shows the number of the member on show.
+void TfrmCardSign::ShowSerialLine(const QString& captionNumber, const QString& number) {
+    lblSerialNumber->setText(QStringLiteral("签到序号：") + captionNumber);
+    lblNumber->setText(number);
 }
 
 void TfrmCardSign::FillDay() {

@@ -71,6 +71,7 @@ public:
     std::optional<bool> IsSign(const QString& cardId);
     bool Sign(const QString& cardId);
     void ShowSerialNumber(const QString& cardId);
+    void ShowSerialLine(const QString& captionNumber, const QString& number);
     void ShowIsSign(const QString& cardId);
     void FillDay();
     int GetSigndays(const QString& cardId);

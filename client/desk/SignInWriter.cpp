@@ -10,28 +10,41 @@ namespace {
 
 struct MeetingCount {
     int rows = 0;
-    int next = 1;  // the number the next sign-in of the meeting gets
+    int highest = 0;  // 0 while the meeting has no row
 };
 
-// Today's rows of the branch in the meeting and the next free number. The number
-// that opened a meeting sits above the others, so counting on from the rows
-// steps over it when it comes round.
+QString TodaysRowsOf(const QString& branch, int meeting) {
+    return " from SignLog where shopno=" + QuotedStr(branch) + " and MeetingId=" + QString::number(meeting) +
+           " and DateDiff(dd,CreateTime,getdate())=0";
+}
+
 std::optional<MeetingCount> CountMeeting(TDBAccessor& dba, const QString& branch, int meeting) {
     TClientDataSet ds;
     if (!dba.ReadDataset(SerialCountStatement(branch, meeting), ds) || ds.IsEmpty()) return std::nullopt;
     ds.First();
-    MeetingCount count;
-    count.rows = ds.FieldByName("num").AsInteger();
-    const int highest = ds.FieldByName("maxnum").AsInteger();
-    count.next = count.rows + 1 == highest ? highest + 1 : count.rows + 1;
-    return count;
+    return MeetingCount{ds.FieldByName("num").AsInteger(), ds.FieldByName("maxnum").AsInteger()};
+}
+
+// Numbers run on from the rows of the meeting, but one may be held already: the
+// number that opened the meeting, or one above a sign-in that was undone. A held
+// number is stepped over, so no meeting ever shows one number twice.
+std::optional<int> FreeNumber(TDBAccessor& dba, const QString& branch, int meeting, const MeetingCount& count, int wanted) {
+    if (wanted > count.highest) return wanted;
+    if (wanted < count.highest) {
+        QVariant held;
+        if (!dba.ReadSimpleResult("select count(*) as num" + TodaysRowsOf(branch, meeting) +
+                                      " and number=" + QString::number(wanted),
+                                  held))
+            return std::nullopt;
+        if (held.toInt() == 0) return wanted;
+    }
+    return count.highest + 1;
 }
 
 }  // namespace
 
 QString SerialCountStatement(const QString& branch, int meeting) {
-    return "select count(*) as num,max(number) as maxnum from SignLog where shopno=" + QuotedStr(branch) +
-           " and MeetingId=" + QString::number(meeting) + " and DateDiff(dd,CreateTime,getdate())=0";
+    return "select count(*) as num,max(number) as maxnum" + TodaysRowsOf(branch, meeting);
 }
 
 SignInOutcome WriteSignIn(TDBAccessor& dba, const SignInRequest& r, const std::function<void()>& onCountFailed) {
@@ -40,26 +53,33 @@ SignInOutcome WriteSignIn(TDBAccessor& dba, const SignInRequest& r, const std::f
     const bool serialised = dba.BeginTrans();
     std::optional<MeetingCount> count;
     if (serialised) count = CountMeeting(dba, r.branch, r.meeting);
-    if (!count) {
+    std::optional<int> serial;
+    if (count) {
+        serial = count->rows + 1;
+        // The sign-in that reaches the number opens the next meeting and keeps its number; when
+        // another desk opened it already, this one goes on there. Past the last meeting the desk stays.
+        while (serial && *serial == r.nextMeetingAt && outcome.meeting + 1 < r.meetingCount) {
+            ++outcome.meeting;
+            count = CountMeeting(dba, r.branch, outcome.meeting);
+            if (!count) serial.reset();
+            else if (count->rows == 0) break;
+            else serial = count->rows + 1;
+        }
+        if (serial) serial = FreeNumber(dba, r.branch, outcome.meeting, *count, *serial);
+    }
+    if (!serial) {
         // Never keep other desks waiting while the operator reads a message.
         if (serialised) dba.RollbackTrans();
         onCountFailed();
+        outcome.meeting = r.meeting;
     }
-    outcome.serial = count ? count->next : 1;
-    // The sign-in that reaches the number opens the next meeting and keeps its number; when another
-    // desk opened it already, this one follows on there. Past the last meeting the desk stays.
-    while (count && outcome.serial == r.nextMeetingAt && outcome.meeting + 1 < r.meetingCount) {
-        ++outcome.meeting;
-        const auto there = CountMeeting(dba, r.branch, outcome.meeting);
-        if (!there || there->rows == 0) break;
-        outcome.serial = there->next;
-    }
+    outcome.serial = serial.value_or(1);
     const QString card = QuotedStr(r.cardId);
     outcome.written = dba.ExecuteBatchSql(
         {"insert into SignLog(CardId,number,MeetingId,shopno,signway) values(" + card + "," + QString::number(outcome.serial) +
              "," + QString::number(outcome.meeting) + "," + QuotedStr(r.branch) + ",0) ",
          "update Employee set Num=Num+1,Point=Point+" + QString::number(r.points) + " where CardId=" + card + " "});
-    if (count) {
+    if (serial) {
         if (outcome.written) outcome.written = dba.CommitTrans();
         else dba.RollbackTrans();
     }

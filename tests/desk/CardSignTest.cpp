@@ -91,7 +91,7 @@ TEST_F(CardSign, AnyOfTheThreeNumbersFindsTheMember) {
     EXPECT_EQ(one("select Num from Employee where CardId='C001'"), "1");
     EXPECT_EQ(one("select Point from Employee where CardId='C001'"), "5");
     EXPECT_EQ(desk().lblpoint->text(), "5");
-    EXPECT_EQ(desk().lblNumber->text(), "1");
+    EXPECT_EQ(desk().lblSerialNumber->text() + desk().lblNumber->text(), QStringLiteral("签到序号：1"));
     EXPECT_EQ(sound.played, (QStringList{frmMain->s_DefaultDir + "qdcg.wav", frmMain->s_DefaultDir + "yjqd.wav",
                                          frmMain->s_DefaultDir + "yjqd.wav"}));
     EXPECT_EQ(swipe("nobody"), QString(kAlready));  // the status stays; the message says why
@@ -180,6 +180,25 @@ TEST_F(CardSign, TheNumberRuleOpensTheNextMeeting) {
     EXPECT_EQ(desk().cbbMeetingid->currentIndex(), 1);
     EXPECT_EQ(desk().lblNumber->text(), "4");
     EXPECT_EQ(ticket.printed.back().values.value("MeetingId").toInt(), 2);
+}
+
+TEST_F(CardSign, TheSerialLineShowsOnlyTheNumberOfTheMemberOnShow) {
+    auto line = [&] { return desk().lblSerialNumber->text() + desk().lblNumber->text(); };
+    const QString caption = QStringLiteral("签到序号：");
+    EXPECT_EQ(swipe("C001"), kSuccess);
+    EXPECT_EQ(line(), caption + "1");
+    EXPECT_EQ(swipe("C001"), kAlready);
+    EXPECT_EQ(line(), caption + "1");
+    EXPECT_EQ(swipe("C002"), kSuccess);
+    EXPECT_EQ(line(), caption + "2");
+    EXPECT_EQ(swipe("C001"), kAlready);
+    EXPECT_EQ(line(), caption + "1");
+    // Another member on show who is not signed in: no number is his.
+    sql("update Employee set IsLock=1 where CardId='P001'");
+    swipe("P001");
+    EXPECT_EQ(line(), caption);
+    EXPECT_EQ(swipe("C002"), kAlready);
+    EXPECT_EQ(line(), caption + "2");
 }
 
 TEST_F(CardSign, FiguresOverTheLastDays) {

@@ -1,0 +1,122 @@
+// The serial-number rule of the sign-in writer, driven by desks of one branch that
+// each follow the meeting their last sign-in went to, as the sign-in window does.
+#include "DeskConnection.h"
+#include "TestServer.h"
+#include "WireClient.h"
+
+#include "data/DbAccessor.h"
+#include "desk/SignInWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+struct Landing {
+    int desk;
+    int meeting;  // where the desk's sign-in is expected to be written
+    int serial;
+};
+
+struct RuleCase {
+    const char* name;
+    int meetings;
+    int nextMeetingAt;
+    std::vector<Landing> landings;
+};
+
+class SignInWriterTest : public ::testing::TestWithParam<RuleCase> {
+protected:
+    struct Desk {
+        TUserConnection connection;
+        TDBAccessor dba;
+        int meeting = 0;
+    };
+
+    SignInWriterTest() {
+        admin.signOn("zq001", "test-pass", server.transferKey());
+        EXPECT_EQ(admin.execute("insert into Employee(CardId,Name,DepId,LevelID,ShopNo) values('M1','会员',1,1,'01')")
+                      .error()
+                      .code(),
+                  0);
+    }
+
+    Desk& desk(size_t n) {
+        while (desks.size() <= n) {
+            auto d = std::make_unique<Desk>();
+            EXPECT_TRUE(ConnectDesk(d->connection, server));
+            d->dba.UserConn = &d->connection;
+            desks.push_back(std::move(d));
+        }
+        return *desks[n];
+    }
+
+    SignInOutcome signIn(Desk& d, int meetings, int nextMeetingAt) {
+        int countFailures = 0;
+        const SignInOutcome outcome =
+            WriteSignIn(d.dba, {"M1", "01", d.meeting, meetings, 5, nextMeetingAt}, [&] { ++countFailures; });
+        EXPECT_EQ(countFailures, 0);
+        EXPECT_TRUE(outcome.written);
+        d.meeting = outcome.meeting;
+        return outcome;
+    }
+
+    quorvel::testing::TestServer server;
+    quorvel::testing::WireClient admin{server.address(), server.taskPort()};
+    std::vector<std::unique_ptr<Desk>> desks;
+};
+
+TEST_P(SignInWriterTest, NumbersAndMeetingsFollowTheRule) {
+    const RuleCase& c = GetParam();
+    int step = 0;
+    for (const Landing& expected : c.landings) {
+        ++step;
+        const SignInOutcome outcome = signIn(desk(size_t(expected.desk)), c.meetings, c.nextMeetingAt);
+        EXPECT_EQ(outcome.meeting, expected.meeting) << "sign-in " << step;
+        EXPECT_EQ(outcome.serial, expected.serial) << "sign-in " << step;
+    }
+    // What was written is what the desks were told.
+    const auto rows = admin.read("select MeetingId,number from SignLog order by Id");
+    ASSERT_EQ(rows.error().code(), 0);
+    ASSERT_EQ(rows.dataset().rows_size(), int(c.landings.size()));
+    for (int i = 0; i < rows.dataset().rows_size(); ++i) {
+        EXPECT_EQ(rows.dataset().rows(i).values(0).integer(), c.landings[size_t(i)].meeting) << "row " << i;
+        EXPECT_EQ(rows.dataset().rows(i).values(1).integer(), c.landings[size_t(i)].serial) << "row " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, SignInWriterTest,
+    ::testing::Values(
+        // Each meeting but the last is left at the number; in the last one the opener's number is stepped over.
+        RuleCase{"ThreeMeetingsOneDesk", 3, 3,
+                 {{0, 0, 1}, {0, 0, 2}, {0, 1, 3}, {0, 1, 2}, {0, 2, 3}, {0, 2, 2}, {0, 2, 4}, {0, 2, 5}}},
+        // The second desk lags a meeting behind and follows into the meetings the first one opened.
+        RuleCase{"TwoDesksOneBehind", 3, 3,
+                 {{0, 0, 1}, {1, 0, 2}, {0, 1, 3}, {1, 1, 2}, {0, 2, 3}, {1, 2, 2}, {0, 2, 4}, {1, 2, 5}}},
+        // A desk that stayed in the first meeting follows through two opened meetings at once.
+        RuleCase{"DeskCatchesUpTwoMeetings", 3, 3,
+                 {{0, 0, 1}, {0, 0, 2}, {0, 1, 3}, {0, 1, 2}, {0, 2, 3}, {1, 2, 2}, {1, 2, 4}}},
+        // One meeting, or none listed: nowhere to go, numbers simply run on.
+        RuleCase{"OneMeeting", 1, 3, {{0, 0, 1}, {0, 0, 2}, {0, 0, 3}, {1, 0, 4}, {0, 0, 5}}},
+        RuleCase{"NoMeetingListed", 0, 3, {{0, 0, 1}, {0, 0, 2}, {0, 0, 3}, {0, 0, 4}}}),
+    [](const ::testing::TestParamInfo<RuleCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SignInWriterTest, NumbersLeftByUndoneSignInsAreNeverGivenTwice) {
+    Desk& d = desk(0);
+    for (int i = 0; i < 5; ++i) signIn(d, 1, 50);
+    // Two sign-ins of the meeting undone: 1, 4 and 5 are left, three rows.
+    ASSERT_EQ(admin.execute("delete from SignLog where number in (2,3)").error().code(), 0);
+    EXPECT_EQ(signIn(d, 1, 50).serial, 6);
+    EXPECT_EQ(signIn(d, 1, 50).serial, 7);
+    // 1, 2, 6 and 7 left: the fifth number is free and is given.
+    ASSERT_EQ(admin.execute("update SignLog set number=2 where number=4").error().code(), 0);
+    ASSERT_EQ(admin.execute("delete from SignLog where number=5").error().code(), 0);
+    EXPECT_EQ(signIn(d, 1, 50).serial, 5);
+    const auto rows = admin.read("select count(*),count(distinct number) from SignLog");
+    ASSERT_EQ(rows.error().code(), 0);
+    EXPECT_EQ(rows.dataset().rows(0).values(0).integer(), rows.dataset().rows(0).values(1).integer());
+}
+
+}  // namespace
