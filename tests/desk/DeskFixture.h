@@ -9,11 +9,11 @@
 #include "app/ProfileFile.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -43,17 +43,19 @@ protected:
     // Changes data behind the desk's back, as another desk or an administrator would.
     void sql(const std::string& statement) { ASSERT_EQ(admin.execute(statement).error().code(), 0) << statement; }
 
-    // Runs fn on the modal dialog of type T as soon as it shows. A dialog that reads from
-    // the server while it is being shown runs queued events before it turns modal, so
-    // while one exists, look again.
+    // Runs fn on the modal dialog of type T as soon as it shows. The opener may read from
+    // the server first, and a slow call runs queued events in its own loop before the
+    // dialog exists; a dialog that reads while it is being shown does the same before it
+    // turns modal. So look again until it is there, for a while.
     template <class T>
-    static void whenShown(std::function<void(T&)> fn) {
-        QTimer::singleShot(0, [fn] {
+    static void whenShown(std::function<void(T&)> fn, QDeadlineTimer deadline = QDeadlineTimer(30000)) {
+        QTimer::singleShot(1, [fn, deadline] {
             if (auto* shown = qobject_cast<T*>(QApplication::activeModalWidget())) return fn(*shown);
-            const auto windows = QApplication::topLevelWidgets();
-            ASSERT_TRUE(std::any_of(windows.begin(), windows.end(), [](QWidget* w) { return qobject_cast<T*>(w); }))
-                << "the expected dialog is not opening";
-            whenShown<T>(fn);
+            if (deadline.hasExpired()) {
+                ADD_FAILURE() << "the expected dialog is not opening";
+                return;
+            }
+            whenShown<T>(fn, deadline);
         });
     }
 
