@@ -80,6 +80,19 @@ TEST_F(AddPoint, RefusedAndFailedChangesKeepTheDialogOpen) {
     EXPECT_EQ(member("C1"), "100|100");  // the batch is all or nothing
 }
 
+TEST_F(AddPoint, ABalanceBeyondTheColumnIsRefusedAndKept) {
+    auto first = dialog(TfrmAddPoint::Add, "2147483547");  // 100 + this is the largest int
+    first->btn1ModifyEnterClick();
+    EXPECT_TRUE(first->execute);
+    EXPECT_EQ(member("C1"), "2147483647|2147483647");
+    auto second = dialog(TfrmAddPoint::Add, "1");
+    second->btn1ModifyEnterClick();
+    EXPECT_FALSE(second->execute);
+    EXPECT_EQ(messages.shown.back().text, QStringLiteral("写入数据库时发生异常，修改积分失败！"));
+    EXPECT_EQ(member("C1"), "2147483647|2147483647");
+    EXPECT_EQ(read("select count(*) from AddPoint"), QStringList{"1"});
+}
+
 TEST_F(AddPoint, OpenedByTheMemberListAsAModalDialog) {
     TfrmAddPoint d;
     d.lblCardNo->setText("C1");
