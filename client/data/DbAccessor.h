@@ -53,7 +53,8 @@ public:
     bool CommitTrans();
     bool RollbackTrans();
 
-    // The statement is the lines of `sql` joined; `exists` tells whether it returns a row.
+    // The statement is the lines of `sql` joined; `exists` tells whether the first value
+    // it returns (a count) is above 0. No row, or NULL, counts as 0.
     bool CheckValueExists(const QStringList& sql, bool& exists);
     // The next free key of `table`: mask "XX" gives two-digit text, "A" an integer.
     bool GenerateId(const QString& table, const QString& keyField, const QString& mask, QVariant& id);
