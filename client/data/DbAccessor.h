@@ -35,8 +35,9 @@ public:
     bool ExecuteCommand(const QString& sql, int* rowsAffected = nullptr);
     // Asks the server for the first column of the first row, as text, when `valueBack` is given.
     bool ExecuteSql(const QString& sql, QString* valueBack = nullptr);
-    // All statements or none.
-    bool ExecuteBatchSql(const QStringList& statements);
+    // All statements or none. `rowsAffected`, when given, receives the rows each
+    // statement changed, in order (empty when the batch fails).
+    bool ExecuteBatchSql(const QStringList& statements, QList<int>* rowsAffected = nullptr);
 
     bool AppendRecord(const QString& table, const TQBParcel& values);
     bool AppendRecord(const QString& table, const TClientDataSet& dataSet);  // its current record

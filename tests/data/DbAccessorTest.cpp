@@ -89,6 +89,23 @@ TEST_F(DbAccessorTest, ABatchIsAppliedWhollyOrNotAtAll)
     EXPECT_EQ(Scalar("select Name from Employee where CardId = 'B1'").toString(), "second");
 }
 
+TEST_F(DbAccessorTest, ABatchTellsTheRowsOfEachStatement)
+{
+    AddEmployees(3);
+    QList<int> rows;
+    Expect(db_.ExecuteBatchSql({"update Employee set Point = 1 where Num >= 2",
+                                "update Employee set Point = 2 where Num > 99",
+                                "insert into SignDay(SignDay, shopno) values('2024-05-01', '01')",
+                                "delete from Employee"},
+                               &rows),
+           "batch");
+    EXPECT_EQ(rows, (QList<int>{2, 0, 1, 3}));
+
+    rows = {7};
+    EXPECT_FALSE(db_.ExecuteBatchSql({"delete from SignDay", "insert into NoSuchTable(x) values(1)"}, &rows));
+    EXPECT_TRUE(rows.isEmpty());
+}
+
 // A read answers one select: text with more statements is refused whole, so no
 // statement of it runs unseen.
 TEST_F(DbAccessorTest, AReadRefusesTextWithMoreThanOneStatement)
