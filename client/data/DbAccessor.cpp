@@ -164,13 +164,21 @@ bool TDBAccessor::ExecuteSql(const QString& sql, QString* valueBack)
     return true;
 }
 
-bool TDBAccessor::ExecuteBatchSql(const QStringList& statements)
+bool TDBAccessor::ExecuteBatchSql(const QStringList& statements, QList<int>* rowsAffected)
 {
+    if (rowsAffected != nullptr)
+        rowsAffected->clear();
     mw::BatchRequest request;
     for (const QString& statement : statements)
         request.add_statements(statement.toStdString());
     mw::ExecuteReply reply;
-    return Call(&Stub::ExecuteBatchSql, request, reply);
+    if (!Call(&Stub::ExecuteBatchSql, request, reply))
+        return false;
+    if (rowsAffected != nullptr) {
+        for (const qint64 rows : reply.statement_rows())
+            rowsAffected->append(int(rows));
+    }
+    return true;
 }
 
 bool TDBAccessor::AppendRecord(const QString& table, const TQBParcel& values)

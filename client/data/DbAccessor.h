@@ -35,8 +35,9 @@ public:
     bool ExecuteCommand(const QString& sql, int* rowsAffected = nullptr);
     // Asks the server for the first column of the first row, as text, when `valueBack` is given.
     bool ExecuteSql(const QString& sql, QString* valueBack = nullptr);
-    // All statements or none.
-    bool ExecuteBatchSql(const QStringList& statements);
+    // All statements or none. `rowsAffected`, when given, receives the rows each
+    // statement changed, in order (empty when the batch fails).
+    bool ExecuteBatchSql(const QStringList& statements, QList<int>* rowsAffected = nullptr);
 
     bool AppendRecord(const QString& table, const TQBParcel& values);
     bool AppendRecord(const QString& table, const TClientDataSet& dataSet);  // its current record
@@ -53,7 +54,8 @@ public:
     bool CommitTrans();
     bool RollbackTrans();
 
-    // The statement is the lines of `sql` joined; `exists` tells whether it returns a row.
+    // The statement is the lines of `sql` joined; `exists` tells whether the first value
+    // it returns (a count) is above 0. No row, or NULL, counts as 0.
     bool CheckValueExists(const QStringList& sql, bool& exists);
     // The next free key of `table`: mask "XX" gives two-digit text, "A" an integer.
     bool GenerateId(const QString& table, const QString& keyField, const QString& mask, QVariant& id);

@@ -29,16 +29,8 @@ GiftExchangeResult CheckAndWrite(TDBAccessor& dba, const GiftExchangeRequest& r)
     if (!balance) return {Outcome::PointsUnreadable};
     if (r.points > *balance) return {Outcome::PointsShort};
 
-    const QString card = QuotedStr(r.cardId);
-    const QString code = QuotedStr(r.giftCode);
-    const QString points = QString::number(r.points);
-    // Rows of the code that are out of stock (at other branches) stay at zero.
-    const bool written = dba.ExecuteBatchSql(
-        {"insert into ExchangLog(CardId,Gift,Point,GoodsCode,shopno) Values(" + card + "," + QuotedStr(r.giftName) + "," +
-             points + "," + code + "," + QuotedStr(r.branch) + ")  ",
-         "update Employee set Point=Point-" + points + " where CardId=" + card + " ",
-         "update ExchangGift set Number=Number-1,ExchangNum=ExchangNum+1 where GiftCode=" + code + " and Number>0"});
-    if (!written) return {Outcome::Failed};
+    const Outcome written = WriteExchangeRows(dba, r);
+    if (written != Outcome::Written) return {written};
     return {Outcome::Written, *balance - r.points};
 }
 
@@ -59,6 +51,26 @@ std::optional<bool> IsGiftStock(TDBAccessor& dba, const QString& giftCode) {
     if (ds.IsEmpty()) return false;
     ds.First();
     return ds.FieldByName("Number").AsInteger() > 0;
+}
+
+GiftExchangeOutcome WriteExchangeRows(TDBAccessor& dba, const GiftExchangeRequest& r) {
+    const QString card = QuotedStr(r.cardId);
+    const QString code = QuotedStr(r.giftCode);
+    const QString points = QString::number(r.points);
+    // The updates are guarded: where the transaction does not keep other desks out,
+    // one of them may have taken the last gift or the points since the checks.
+    // Rows of the code that are out of stock (at other branches) stay at zero.
+    QList<int> rows;
+    const bool written = dba.ExecuteBatchSql(
+        {"insert into ExchangLog(CardId,Gift,Point,GoodsCode,shopno) Values(" + card + "," + QuotedStr(r.giftName) + "," +
+             points + "," + code + "," + QuotedStr(r.branch) + ")  ",
+         "update Employee set Point=Point-" + points + " where CardId=" + card + " and Point>=" + points,
+         "update ExchangGift set Number=Number-1,ExchangNum=ExchangNum+1 where GiftCode=" + code + " and Number>0"},
+        &rows);
+    if (!written) return Outcome::Failed;
+    if (rows.value(2) == 0) return Outcome::OutOfStock;
+    if (rows.value(1) == 0) return Outcome::PointsShort;
+    return Outcome::Written;
 }
 
 GiftExchangeResult WriteGiftExchange(TDBAccessor& dba, const GiftExchangeRequest& request) {

@@ -34,6 +34,10 @@ struct GiftExchangeResult {
 
 GiftExchangeResult WriteGiftExchange(TDBAccessor& dba, const GiftExchangeRequest& request);
 
+// The rows of an exchange whose checks have passed, written inside the caller's open
+// transaction; anything but Written leaves the caller to roll it back.
+GiftExchangeOutcome WriteExchangeRows(TDBAccessor& dba, const GiftExchangeRequest& request);
+
 // Has the card exchanged the gift before, at any branch; nullopt when it cannot be read.
 std::optional<bool> IsExchangGift(TDBAccessor& dba, const QString& cardId, const QString& giftCode);
 // Is the first gift row with the code above zero; nullopt when it cannot be read.

@@ -1,5 +1,6 @@
 #include "core/Backup.h"
 
+#include "core/Schema.h"
 #include "core/Statement.h"
 #include "sql/SqliteFunctions.h"
 
@@ -72,6 +73,7 @@ void restoreDatabase(Connection& live, const std::filesystem::path& source) {
         throw CallError(mw::IO_FAILED, source.string() + " is not a usable backup (" + e.what() + ")");
     }
     copyDatabase(in.db, live.handle());
+    ensureColumnLimits(live);  // a backup may come from before the limits
 }
 
 }  // namespace quorvel::server

@@ -9,12 +9,6 @@ namespace {
 
 constexpr int kBusyTimeoutMs = 15000;
 
-// Statements that return columns are reads even when they begin with WITH or PRAGMA.
-bool yieldsColumns(sqlite3* db, const std::string& text) {
-    Statement probe(db, text);
-    return probe.columnCount() > 0;
-}
-
 }  // namespace
 
 Connection::Connection(const std::filesystem::path& file) {
@@ -97,21 +91,13 @@ mw::Dataset Connection::query(const std::string& sqlServerText) {
 void Connection::queryInBlocks(const std::string& sqlServerText, int blockSize,
                                const std::function<bool(mw::Dataset&&)>& sink) {
     const auto statements = translate(sqlServerText);
-    // Earlier statements of the text run for their effect; the last one that yields columns is the result.
-    size_t resultAt = statements.size();
-    for (size_t i = statements.size(); i-- > 0;) {
-        if (yieldsColumns(db_, statements[i])) {
-            resultAt = i;
-            break;
-        }
-    }
-    if (resultAt == statements.size()) throw CallError(mw::BAD_REQUEST, "the statement returns no result set");
-    for (size_t i = 0; i < resultAt; ++i) {
-        Statement stmt(db_, statements[i]);
-        while (stmt.step()) {
-        }
-    }
-    Statement stmt(db_, statements[resultAt]);
+    // One result set answers one statement: of a longer text, either the statements
+    // after the select would never run or those before it would run unasked.
+    if (statements.size() != 1)
+        throw CallError(mw::BAD_REQUEST, "a read takes exactly one select; send other statements as commands or a batch");
+    Statement stmt(db_, statements.front());
+    // Statements that return columns are reads even when they begin with WITH or PRAGMA.
+    if (stmt.columnCount() == 0) throw CallError(mw::BAD_REQUEST, "the statement returns no result set");
     mw::Dataset header;  // fields only; the first block carries them to the client
     mw::Dataset block;
     bool described = false;

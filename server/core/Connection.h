@@ -46,11 +46,11 @@ public:
     // Returns the rows changed by the last statement that changes rows.
     int64_t execute(const std::string& sqlServerText);
 
-    // Runs the client's text and returns the result set of its last statement
-    // that yields columns.
+    // Runs the client's one select and returns its result set; text of more than
+    // one statement is refused whole.
     mw::Dataset query(const std::string& sqlServerText);
 
-    // Streams the result of the client's select in blocks of blockSize rows;
+    // Streams the result of the client's one select in blocks of blockSize rows;
     // the first block carries the fields. sink returns false to stop.
     void queryInBlocks(const std::string& sqlServerText, int blockSize,
                        const std::function<bool(mw::Dataset&&)>& sink);

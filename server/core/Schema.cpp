@@ -3,6 +3,8 @@
 #include "common/PasswordCipher.h"
 #include "core/Statement.h"
 #include "common/SqlQuote.h"
+#include "sql/AsciiCase.h"
+#include "sql/ColumnLimits.h"
 
 #include <string>
 #include <vector>
@@ -140,7 +142,31 @@ const Node kTree[] = {
 
 void run(Connection& c, const std::string& sqlServerText) { c.execute(sqlServerText); }
 
+std::string textOf(const Statement& s, int col) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s.handle(), col));
+    return text ? text : "";
+}
+
 }  // namespace
+
+void ensureColumnLimits(Connection& connection) {
+    std::vector<std::string> triggers;
+    {
+        Statement columns(connection.handle(),
+                          "SELECT t.name, c.name, c.type, c.pk FROM sqlite_master t, pragma_table_info(t.name) c "
+                          "WHERE t.type = 'table' AND t.name NOT LIKE 'sqlite_%'");
+        while (columns.step()) {
+            const std::string type = textOf(columns, 2);
+            // An INTEGER PRIMARY KEY is the row id, numbered by SQLite itself.
+            if (sqlite3_column_int(columns.handle(), 3) > 0 && sql::equalsIgnoreCase(type, "INTEGER")) continue;
+            for (std::string& t : sql::columnLimitTriggers(textOf(columns, 0), textOf(columns, 1), type))
+                triggers.push_back(std::move(t));
+        }
+    }
+    connection.atomically([&] {
+        for (const std::string& t : triggers) connection.exec(t);
+    });
+}
 
 bool ensureSchema(Connection& connection) {
     Statement probe(connection.handle(), "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='Operator'");
@@ -149,6 +175,7 @@ bool ensureSchema(Connection& connection) {
     connection.atomically([&] {
         for (const char* ddl : kTables) connection.exec(ddl);
     });
+    ensureColumnLimits(connection);
     return isNew;
 }
 

@@ -6,8 +6,13 @@
 
 namespace quorvel::server {
 
-// Creates whatever tables are missing. Returns true when the database was new.
+// Creates whatever tables are missing and holds every column to its declared type
+// (ensureColumnLimits). Returns true when the database was new.
 bool ensureSchema(Connection& connection);
+
+// Gives every column of every table the limits of its declared type (int range, text
+// width) that it lacks: those of a database written before the limits existed too.
+void ensureColumnLimits(Connection& connection);
 
 // Fills a new database: organisation, roles, branch, first operator and its
 // account, function tree, a card level, a category and a meeting.

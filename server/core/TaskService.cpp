@@ -150,17 +150,17 @@ grpc::Status TaskService::ExecuteSql(Ctx*, const mw::ExecuteRequest* req, mw::Ex
 grpc::Status TaskService::ExecuteBatchSql(Ctx*, const mw::BatchRequest* req, mw::ExecuteReply* reply) {
     return inSession(req->session(), reply, [&](SessionCall& call) {
         Connection& c = call.connection();
-        int64_t changed = 0;
+        std::vector<int64_t> changed;
         c.atomically([&] {
             for (int i = 0; i < req->statements_size(); ++i) {
                 try {
-                    changed += c.execute(req->statements(i));
+                    changed.push_back(c.execute(req->statements(i)));
                 } catch (const CallError& e) {
                     throw CallError(e.code(), "statement " + std::to_string(i + 1) + " of the batch: " + e.what());
                 }
             }
         });
-        reply->set_rows_affected(changed);
+        reply->mutable_statement_rows()->Add(changed.begin(), changed.end());
     });
 }
 

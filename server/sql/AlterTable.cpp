@@ -1,6 +1,7 @@
 #include "sql/AlterTable.h"
 
 #include "sql/AsciiCase.h"
+#include "sql/ColumnLimits.h"
 #include "common/SqlQuote.h"
 #include "sql/TokenCursor.h"
 
@@ -34,24 +35,29 @@ std::string readTextType(TokenCursor& cursor) {
 
 }  // namespace
 
-std::string translateAlterTable(std::span<const Token> statement) {
+std::vector<std::string> translateAlterTable(std::span<const Token> statement) {
   TokenCursor cursor(statement, "ALTER TABLE");
   cursor.expectWord("ALTER");
   cursor.expectWord("TABLE");
-  const std::string table = "ALTER TABLE " + quoteIdentifier(cursor.expectName());
+  const std::string table = cursor.expectName();
+  const std::string alter = "ALTER TABLE " + quoteIdentifier(table);
   if (cursor.acceptWord("ADD")) {
     cursor.acceptWord("COLUMN");
-    const std::string column = quoteIdentifier(cursor.expectName());
+    const std::string column = cursor.expectName();
     const std::string type = readTextType(cursor);
     cursor.acceptWord("NULL");
     cursor.expectEnd();
-    return table + " ADD COLUMN " + column + " " + type + " COLLATE MSSQL";
+    std::vector<std::string> statements = {alter + " ADD COLUMN " + quoteIdentifier(column) + " " + type + " COLLATE MSSQL"};
+    for (std::string& limit : columnLimitTriggers(table, column, type)) statements.push_back(std::move(limit));
+    return statements;
   }
   cursor.expectWord("DROP");
   cursor.expectWord("COLUMN");
-  const std::string column = quoteIdentifier(cursor.expectName());
+  const std::string column = cursor.expectName();
   cursor.expectEnd();
-  return table + " DROP COLUMN " + column;
+  std::vector<std::string> statements = dropColumnLimitTriggers(table, column);
+  statements.push_back(alter + " DROP COLUMN " + quoteIdentifier(column));
+  return statements;
 }
 
 }  // namespace quorvel::sql

@@ -4,14 +4,16 @@
 
 #include <span>
 #include <string>
+#include <vector>
 
 namespace quorvel::sql {
 
 // Only the custom-column forms the desk uses:
 //   ALTER TABLE t ADD [COLUMN] c VARCHAR|NVARCHAR[(n|MAX)] [NULL]
 //   ALTER TABLE t DROP COLUMN c
-// New text columns get the MSSQL collation like every other text column.
+// New text columns get the MSSQL collation like every other text column, and the
+// limit of their width (ColumnLimits.h); a dropped column loses its limit first.
 // Anything else throws TranslateError.
-std::string translateAlterTable(std::span<const Token> statement);
+std::vector<std::string> translateAlterTable(std::span<const Token> statement);
 
 }  // namespace quorvel::sql

@@ -15,7 +15,7 @@ Translation translateForSqlite(std::string_view sqlServerText, Placeholders plac
     if (statement.front().isWord("TRUNCATE")) {
       for (std::string& part : translateTruncateTable(statement)) translation.statements.push_back(std::move(part));
     } else if (statement.front().isWord("ALTER")) {
-      translation.statements.push_back(translateAlterTable(statement));
+      for (std::string& part : translateAlterTable(statement)) translation.statements.push_back(std::move(part));
     } else {
       translation.statements.push_back(rewriteQuery(statement));
     }

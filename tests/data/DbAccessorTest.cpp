@@ -89,6 +89,51 @@ TEST_F(DbAccessorTest, ABatchIsAppliedWhollyOrNotAtAll)
     EXPECT_EQ(Scalar("select Name from Employee where CardId = 'B1'").toString(), "second");
 }
 
+TEST_F(DbAccessorTest, ABatchTellsTheRowsOfEachStatement)
+{
+    AddEmployees(3);
+    QList<int> rows;
+    Expect(db_.ExecuteBatchSql({"update Employee set Point = 1 where Num >= 2",
+                                "update Employee set Point = 2 where Num > 99",
+                                "insert into SignDay(SignDay, shopno) values('2024-05-01', '01')",
+                                "delete from Employee"},
+                               &rows),
+           "batch");
+    EXPECT_EQ(rows, (QList<int>{2, 0, 1, 3}));
+
+    rows = {7};
+    EXPECT_FALSE(db_.ExecuteBatchSql({"delete from SignDay", "insert into NoSuchTable(x) values(1)"}, &rows));
+    EXPECT_TRUE(rows.isEmpty());
+}
+
+// A read answers one select: text with more statements is refused whole, so no
+// statement of it runs unseen.
+TEST_F(DbAccessorTest, AReadRefusesTextWithMoreThanOneStatement)
+{
+    AddEmployees(2);
+    const QString texts[] = {
+        "select CardId from Employee; delete from Employee",
+        "select count(*) from Employee; select count(*) from SignLog",
+        "delete from Employee; select count(*) from Employee",
+    };
+    for (const QString& sql : texts) {
+        TClientDataSet ds;
+        QVariant value;
+        bool exists = false;
+        EXPECT_FALSE(db_.ReadDataset(sql, ds)) << sql.toStdString();
+        EXPECT_EQ(db_.LastError().code, mw::BAD_REQUEST) << db_.LastError().text.toStdString();
+        EXPECT_FALSE(db_.ReadLargeDataset(sql, 10, ds)) << sql.toStdString();
+        EXPECT_FALSE(db_.ReadSimpleResult(sql, value)) << sql.toStdString();
+        EXPECT_FALSE(db_.CheckValueExists({sql}, exists)) << sql.toStdString();
+        EXPECT_EQ(EmployeeCount(), 2) << sql.toStdString();
+    }
+    QString value;
+    EXPECT_FALSE(db_.ExecuteSql("select CardId from Employee; delete from Employee", &value));
+    EXPECT_EQ(EmployeeCount(), 2);
+    // A closing semicolon ends the one statement.
+    EXPECT_EQ(Scalar("select count(*) from Employee;").toInt(), 2);
+}
+
 TEST_F(DbAccessorTest, SingleQuotesSurviveEveryPath)
 {
     Expect(db_.ExecuteCommand("insert into Employee(CardId, Name) values('Q1', 'O''Neil')"), "sql literal");

@@ -100,4 +100,49 @@ TEST_F(ExchangeConcurrency, OneMemberAtManyDesks) {
     EXPECT_EQ(admin.scalar("select count(*) from ExchangLog"), "4");
 }
 
+// On a backend whose transactions do not hold the write lock from their start, another
+// desk's write can land between the checks and the batch. The batch's guarded updates
+// then change no row, and the writer reports what ran out, for its transaction to be
+// rolled back. Here that desk's write goes through the same transaction, since SQLite's
+// lock keeps every other desk out of the window.
+TEST_F(ExchangeConcurrency, AGuardedUpdateThatFindsNoRowFailsTheWrite) {
+    sql({"insert into ExchangGift(GiftCode,GiftName,Point,Number,ExchangNum,ShopNo) values('G','礼品',10,1,0,'01')",
+         "insert into ExchangGift(GiftCode,GiftName,Point,Number,ExchangNum,ShopNo) values('H','礼品',10,5,0,'01')",
+         "insert into Employee(CardId,Name,DepId,LevelID,ShopNo,Point) values('M0','会员',1,1,'01',15)",
+         "insert into Employee(CardId,Name,DepId,LevelID,ShopNo,Point) values('M1','会员',1,1,'01',15)"});
+    struct Case {
+        const char* what;
+        GiftExchangeRequest meanwhile;  // written after the checks passed
+        GiftExchangeRequest request;
+        GiftExchangeOutcome outcome;
+    };
+    const Case cases[] = {
+        {"the last gift went to another member", Request(1, "G", 10), Request(0, "G", 10), GiftExchangeOutcome::OutOfStock},
+        {"the member spent the points on another gift", Request(0, "H", 10), Request(0, "G", 10),
+         GiftExchangeOutcome::PointsShort},
+    };
+    TUserConnection connection;
+    ASSERT_TRUE(ConnectDesk(connection, server));
+    TDBAccessor dba;
+    dba.UserConn = &connection;
+    for (const Case& c : cases) {
+        ASSERT_TRUE(dba.BeginTrans()) << c.what;
+        EXPECT_EQ(IsGiftStock(dba, c.request.giftCode), std::optional<bool>(true)) << c.what;
+        ASSERT_EQ(WriteExchangeRows(dba, c.meanwhile), GiftExchangeOutcome::Written) << c.what;
+        EXPECT_EQ(WriteExchangeRows(dba, c.request), c.outcome) << c.what;
+        ASSERT_TRUE(dba.RollbackTrans()) << c.what;
+    }
+    EXPECT_EQ(admin.scalar("select count(*) from ExchangLog"), "0");
+    EXPECT_EQ(admin.scalar("select sum(Point) from Employee"), "30");
+    EXPECT_EQ(admin.scalar("select Number from ExchangGift where GiftCode='G'"), "1");
+
+    // Nothing changed meanwhile: the same write goes through.
+    ASSERT_TRUE(dba.BeginTrans());
+    EXPECT_EQ(WriteExchangeRows(dba, Request(0, "G", 10)), GiftExchangeOutcome::Written);
+    ASSERT_TRUE(dba.CommitTrans());
+    EXPECT_EQ(admin.scalar("select Number from ExchangGift where GiftCode='G'"), "0");
+    EXPECT_EQ(admin.scalar("select Point from Employee where CardId='M0'"), "5");
+    connection.Disconnect();
+}
+
 }  // namespace

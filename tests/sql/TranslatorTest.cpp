@@ -1,5 +1,7 @@
 #include "sql/Translator.h"
 
+#include "sql/ColumnLimits.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -16,6 +18,11 @@ struct TranslationCase {
   Statements expected;
 };
 void PrintTo(const TranslationCase& c, std::ostream* os) { *os << c.input; }
+
+Statements then(Statements first, const Statements& more) {
+  first.insert(first.end(), more.begin(), more.end());
+  return first;
+}
 
 class TranslatesTo : public testing::TestWithParam<TranslationCase> {};
 
@@ -70,12 +77,15 @@ INSTANTIATE_TEST_SUITE_P(
         TranslationCase{"truncate table [SignLog]",
                         {"DELETE FROM \"SignLog\"",
                          "DELETE FROM sqlite_sequence WHERE name = 'SignLog' COLLATE NOCASE"}},
+        // A custom column keeps to its width, and loses that limit before it goes.
         TranslationCase{"Alter Table Employee Add Remark Varchar(50)",
-                        {"ALTER TABLE \"Employee\" ADD COLUMN \"Remark\" VARCHAR(50) COLLATE MSSQL"}},
+                        then({"ALTER TABLE \"Employee\" ADD COLUMN \"Remark\" VARCHAR(50) COLLATE MSSQL"},
+                             columnLimitTriggers("Employee", "Remark", "VARCHAR(50)"))},
         TranslationCase{"ALTER TABLE [Employee] ADD COLUMN [备注] nvarchar(max) null",
                         {"ALTER TABLE \"Employee\" ADD COLUMN \"备注\" NVARCHAR COLLATE MSSQL"}},
         TranslationCase{"alter table Employee drop column Remark",
-                        {"ALTER TABLE \"Employee\" DROP COLUMN \"Remark\""}}));
+                        then(dropColumnLimitTriggers("Employee", "Remark"),
+                             {"ALTER TABLE \"Employee\" DROP COLUMN \"Remark\""})}));
 
 struct RejectionCase {
   std::string input;
