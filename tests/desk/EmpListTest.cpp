@@ -193,7 +193,7 @@ TEST_F(MemberList, DeletesTheSelectedRangeInOneBatch) {
     ProbeList& w = open();
     w.ListGrid1->setRangeSelected(QTableWidgetSelectionRange(2, 0, 6, 15), true);
     w.ListGrid1->setCurrentCell(2, 1, QItemSelectionModel::NoUpdate);
-    messages.answers = {Messages::Answer::Cancel};
+    messages.answers = {Messages::Answer::Cancel, Messages::Answer::Ok};
     w.BitBtn3Click();
     EXPECT_EQ(read("select count(*) from Employee"), QStringList{"9"});
     w.BitBtn3Click();

@@ -224,7 +224,7 @@ TEST_F(MeetingDialog, DeleteNeedsASelectionAndAsksFirst) {
 
     const QStringList before = stored();
     select(1);
-    messages.answers = {Messages::Answer::Cancel};
+    messages.answers = {Messages::Answer::Cancel, Messages::Answer::Ok};
     dialog->btn10Click();
     ASSERT_EQ(messages.shown.size(), 2u);
     EXPECT_EQ(messages.shown[1].text, QStringLiteral("确定删除该场次信息吗？"));
@@ -248,6 +248,7 @@ TEST_F(MeetingDialog, DeletingTheFirstMeetingMovesTheOthersUpButKeepsStoredSignI
     ASSERT_TRUE(add(QStringLiteral("第三场")));
     ASSERT_EQ(admin.execute("insert into SignLog(CardId,number,MeetingId,shopno) values('C1',1,2,'00')").error().code(), 0);
     select(0);
+    messages.answers = {Messages::Answer::Ok};
     dialog->btn10Click();
     ASSERT_EQ(dialog->MeetingList->Count(), 2);
     EXPECT_EQ(dialog->MeetingList->Get(0)->f_Title(), QStringLiteral("第二场"));
@@ -304,6 +305,7 @@ TEST_F(MeetingDialog, FailedWritesSayWhyAndLeaveTheViewAsItWas) {
         EXPECT_EQ(rows(), shown);
     }
     messages.shown.clear();
+    messages.answers = {Messages::Answer::Ok};
     dialog->btn10Click();
     ASSERT_EQ(messages.shown.size(), 2u);  // the question, then the failure
     EXPECT_EQ(messages.shown[1].text, QStringLiteral("对不起，从数据库删除失败，本次操作无效！"));

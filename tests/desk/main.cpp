@@ -1,6 +1,8 @@
-// Widget tests run without a display unless one is asked for. Around every test
-// the process-wide settings are put back afterwards.
+// Widget tests run without a display unless one is asked for. Around every test:
+// the process-wide settings are put back afterwards, and a message box nobody
+// answers fails the test instead of waiting for a person.
 #include "ProcessSettingsGuard.h"
+#include "app/MessageBox.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -21,5 +23,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new EveryTest);
+    Messages::SetUnansweredHandler([](const Messages::Shown& box, const char* why) {
+        ADD_FAILURE() << why << ": \"" << box.text.toStdString() << "\" (caption \"" << box.caption.toStdString()
+                      << "\")";
+    });
     return RUN_ALL_TESTS();
 }
