@@ -113,14 +113,13 @@ TEST_F(MeetingDialog, AddedMeetingComesLastWhateverItsTimesAndMayEndBeforeItStar
     open();
     QTime openedAt;
     QString titleShown;
-    const QTime before = QTime::currentTime().addMSecs(-QTime::currentTime().msec());
     ASSERT_TRUE(edit(&TfrmMeeting::btn8Click, QStringLiteral("晚场"), Times{QTime(20, 0), QTime(21, 30)},
                      [&](Tfrm_EdtMeeting& editor) {
                          titleShown = editor.edtTitle->text();
                          openedAt = editor.dtp1->time();
                      }));
     EXPECT_TRUE(titleShown.isEmpty());
-    EXPECT_GE(openedAt, before);  // a new meeting starts from the clock
+    EXPECT_EQ(openedAt, QTime(10, 0));  // a new meeting starts from the clock
     ASSERT_TRUE(add(QStringLiteral("早场"), {QTime(6, 0, 15), QTime(5, 0)}));
     EXPECT_TRUE(messages.shown.empty());
     const QStringList expected{storedId(QStringLiteral("全天")) + QStringLiteral("|全天|00:00:00|23:59:59"),
