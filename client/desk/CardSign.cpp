@@ -1,6 +1,5 @@
 #include "desk/CardSign.h"
 
-#include "app/AuditRow.h"
 #include "app/DateFormats.h"
 #include "app/DeskClock.h"
 #include "app/Main.h"
@@ -531,15 +530,7 @@ void TfrmCardSign::btn4Click() {
         Messages::show(this, QStringLiteral("对不起，该参会人员还未签到不能撤销！"), kInfo, Messages::Icon::Information);
         return;
     }
-    const QString card = QuotedStr(cardId);
-    // One sign-in is taken back with one count: the latest of today, so the count always matches the rows.
-    const bool undone = frmMain->dba.ExecuteBatchSql(
-        {"update employee set num=num-1,point=point-" + QString::number(getpoint) + " where cardid=" + card + " ",
-         "delete from SignLog where Id=(select max(Id) from SignLog where CardId=" + card +
-             " and datediff(dd,SignLog.CreateTime,getdate())=0)",
-         AuditRowStatement(QStringLiteral("签到界面"), 2,
-                           QStringLiteral("撤销签到卡号:") + cardId + QStringLiteral(",撤销积分:") + QString::number(getpoint))});
-    if (!undone) {
+    if (!UndoSignIn(frmMain->dba, cardId, getpoint)) {
         Messages::show(this, QStringLiteral("对不起，撤销签到失败，请稍后再试！"), kInfo, Messages::Icon::Information);
         return;
     }
