@@ -7,6 +7,7 @@ namespace Messages {
 namespace {
 
 Recorder* recorder = nullptr;
+
 UnansweredHandler& unanswered() {
     static UnansweredHandler handler;
     return handler;
