@@ -1,6 +1,7 @@
 #include "app/Main.h"
 
 #include "app/DateFormats.h"
+#include "app/DeskClock.h"
 #include "app/LoginForm.h"
 #include "app/MessageBox.h"
 #include "app/ProfileFile.h"
@@ -238,7 +239,7 @@ void TfrmMain::BuildStatusBar() {
 }
 
 void TfrmMain::SystimerTimer() {
-    statusPanels[3]->setText(QStringLiteral("系统时间：") + DateFormats::DateTimeToStr(QDateTime::currentDateTime()));
+    statusPanels[3]->setText(QStringLiteral("系统时间：") + DateFormats::DateTimeToStr(DeskClock::Now()));
 }
 
 void TfrmMain::showEvent(QShowEvent* event) {
@@ -522,7 +523,7 @@ bool TfrmMain::FormCreate() {
     UGlobalvar::YoutuQQ = a_Domain->f_YoutuQQ();
     UGlobalvar::youtusignature = a_Domain->f_youtusignature();
 
-    RenewSignatureIfDue(dba, a_Domain->f_youtuexpirestime(), QDateTime::currentDateTime(), this);
+    RenewSignatureIfDue(dba, a_Domain->f_youtuexpirestime(), DeskClock::Now(), this);
     SystimerTimer();
     Systimer.start();
     return true;

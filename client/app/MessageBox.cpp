@@ -8,6 +8,11 @@ namespace {
 
 Recorder* recorder = nullptr;
 
+UnansweredHandler& unanswered() {
+    static UnansweredHandler handler;
+    return handler;
+}
+
 QMessageBox::Icon qtIcon(Icon icon) {
     switch (icon) {
     case Icon::Information: return QMessageBox::Information;
@@ -22,12 +27,21 @@ QMessageBox::Icon qtIcon(Icon icon) {
 }  // namespace
 
 Answer show(QWidget* parent, const QString& text, const QString& caption, Icon icon, Buttons buttons) {
+    const Shown asked{text, caption, icon, buttons};
     if (recorder) {
-        recorder->shown.push_back({text, caption, icon, buttons});
-        if (recorder->answers.empty()) return Answer::Ok;
+        recorder->shown.push_back(asked);
+        if (buttons == Buttons::Ok) return Answer::Ok;
+        if (recorder->answers.empty()) {
+            if (unanswered()) unanswered()(asked, "a question nobody scripted an answer for");
+            return Answer::Cancel;
+        }
         const Answer answer = recorder->answers.front();
         recorder->answers.pop_front();
         return answer;
+    }
+    if (unanswered()) {
+        unanswered()(asked, "a message box with no recorder to take it");
+        return Answer::Cancel;
     }
     if (buttons == Buttons::YesNo) {
         QMessageBox box(qtIcon(icon), caption, text, QMessageBox::Yes | QMessageBox::No, parent);
@@ -45,6 +59,8 @@ Answer show(QWidget* parent, const QString& text, const QString& caption, Icon i
     }
     return box.exec() == QMessageBox::Ok ? Answer::Ok : Answer::Cancel;
 }
+
+void SetUnansweredHandler(UnansweredHandler handler) { unanswered() = std::move(handler); }
 
 Recorder::Recorder() { recorder = this; }
 Recorder::~Recorder() { recorder = nullptr; }

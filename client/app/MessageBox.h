@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 class QWidget;
@@ -25,7 +26,8 @@ struct Shown {
 // Shows a modal message box and returns the answer (closing the box counts as Cancel).
 Answer show(QWidget* parent, const QString& text, const QString& caption, Icon icon, Buttons buttons = Buttons::Ok);
 
-// While one exists, messages are recorded and answered from `answers` (Ok when it runs out).
+// While one exists, messages are recorded and questions (OkCancel, YesNo) are
+// answered from `answers`, in order; a box with only Ok needs no answer.
 class Recorder {
 public:
     Recorder();
@@ -36,5 +38,12 @@ public:
     std::vector<Shown> shown;
     std::deque<Answer> answers;
 };
+
+// Where nobody is there to answer (tests), a handler hears of every box that
+// would wait for a person: any box while no recorder exists, and a question the
+// recorder has no answer for. Such a box is never shown and answers Cancel.
+// Without a handler, boxes are shown.
+using UnansweredHandler = std::function<void(const Shown& box, const char* why)>;
+void SetUnansweredHandler(UnansweredHandler handler);
 
 }  // namespace Messages

@@ -1,7 +1,7 @@
 #include "desk/CardSign.h"
 
-#include "app/AuditRow.h"
 #include "app/DateFormats.h"
+#include "app/DeskClock.h"
 #include "app/Main.h"
 #include "app/MessageBox.h"
 #include "app/UGlobalvar.h"
@@ -207,7 +207,7 @@ void TfrmCardSign::FormShow() {
     ShowCbbRemark();
     ShowCbbMeeting();
     lblNumber->clear();
-    lblBirthday->setText(DateFormats::DateToStr(QDate::currentDate()));
+    lblBirthday->setText(DateFormats::DateToStr(DeskClock::Today()));
     edtCardNo->setFocus();
 }
 
@@ -274,7 +274,7 @@ void TfrmCardSign::SaveSignDay() {
     }
     if (count.toInt() != 0) return;
     if (!frmMain->dba.ExecuteCommand("insert into SignDay(SignDay,shopno) values(" +
-                                     QuotedStr(DateFormats::DateToStr(QDate::currentDate())) + "," + shop + ")"))
+                                     QuotedStr(DateFormats::DateToStr(DeskClock::Today())) + "," + shop + ")"))
         Messages::show(this, QStringLiteral("对不起，保存签到日期失败，请稍后再试！"), QString(), Messages::Icon::None);
 }
 
@@ -290,7 +290,7 @@ void TfrmCardSign::tmr1Timer() {
     cdsMeeting.First();
     for (int i = 0; i < position; ++i) cdsMeeting.Next();
     const QTime end = cdsMeeting.FieldByName("EndTime").AsDateTime().time();
-    if (end.isValid() && end < QTime::currentTime()) MoveToNextMeeting();
+    if (end.isValid() && end < DeskClock::Now().time()) MoveToNextMeeting();
 }
 
 bool TfrmCardSign::eventFilter(QObject* watched, QEvent* event) {
@@ -342,7 +342,7 @@ void TfrmCardSign::SignInAttempt() {
     lblStation->setText(status);
     if (UGlobalvar::PlaySound)
         PlayVoince(frmMain->s_DefaultDir, lblName->text(), lblMobile->text(), lblNumber->text(),
-                   QDate::fromString(lblBirthday->text(), DateFormats::ShortDate), QDateTime::currentDateTime());
+                   QDate::fromString(lblBirthday->text(), DateFormats::ShortDate), DeskClock::Now());
     EndAttempt();
 }
 
@@ -408,7 +408,7 @@ bool TfrmCardSign::VoiceWarning(const QString& ACardId, bool AIsPrivilege) {
     }
     if (cds.IsEmpty()) return true;
     cds.First();
-    const qint64 idle = qAbs(cds.FieldByName("CreateTime").AsDateTime().msecsTo(QDateTime::currentDateTime())) / kMsPerDay;
+    const qint64 idle = qAbs(cds.FieldByName("CreateTime").AsDateTime().msecsTo(DeskClock::Now())) / kMsPerDay;
     if (idle > 3 && idle < UGlobalvar::lockdays && UGlobalvar::nosignvoince) SpeakIdlePrompt(lblName->text(), idle);
     if (idle > UGlobalvar::lockdays && !AIsPrivilege) {
         frmMain->dba.ExecuteCommand("update employee set IsLock=1 where CardId=" + QuotedStr(ACardId) + " ");
@@ -468,7 +468,7 @@ void TfrmCardSign::FillDay() {
     const int n = ToInt(edtDays->text(), -1);
     const QIcon notSigned = style()->standardIcon(QStyle::SP_DialogCancelButton);
     for (int k = 0; k <= n; ++k) {
-        auto* entry = new QListWidgetItem(notSigned, DateFormats::DateToStr(QDate::currentDate().addDays(-k)), lv1);
+        auto* entry = new QListWidgetItem(notSigned, DateFormats::DateToStr(DeskClock::Today().addDays(-k)), lv1);
         entry->setData(Qt::UserRole, 1);
     }
 }
@@ -507,7 +507,7 @@ int TfrmCardSign::GetSigndays(const QString& cardId) {
                                       " and cardid=" + QuotedStr(cardId) + " ",
                                   cds))
         return -2;
-    const QDateTime windowStart(QDate::currentDate().addDays(-days), QTime(0, 0));
+    const QDateTime windowStart(DeskClock::Today().addDays(-days), QTime(0, 0));
     QDateTime first = windowStart;
     if (!cds.IsEmpty()) {
         cds.First();
@@ -521,7 +521,7 @@ int TfrmCardSign::Getdays(const QDateTime& firstDay) {
     QVariant num;
     if (!frmMain->dba.ReadSimpleResult("select count(*) as num from Signday where shopno=" + QuotedStr(BranchNumber()) +
                                            " and Signday between " + QuotedStr(DateFormats::DateToStr(firstDay.date())) +
-                                           " and " + QuotedStr(DateFormats::DateToStr(QDate::currentDate())) + " ",
+                                           " and " + QuotedStr(DateFormats::DateToStr(DeskClock::Today())) + " ",
                                        num))
         return -2;
     return num.toInt();
@@ -538,15 +538,7 @@ void TfrmCardSign::btn4Click() {
         Messages::show(this, QStringLiteral("对不起，该参会人员还未签到不能撤销！"), kInfo, Messages::Icon::Information);
         return;
     }
-    const QString card = QuotedStr(cardId);
-    // One sign-in is taken back with one count: the latest of today, so the count always matches the rows.
-    const bool undone = frmMain->dba.ExecuteBatchSql(
-        {"update employee set num=num-1,point=point-" + QString::number(getpoint) + " where cardid=" + card + " ",
-         "delete from SignLog where Id=(select max(Id) from SignLog where CardId=" + card +
-             " and datediff(dd,SignLog.CreateTime,getdate())=0)",
-         AuditRowStatement(QStringLiteral("签到界面"), 2,
-                           QStringLiteral("撤销签到卡号:") + cardId + QStringLiteral(",撤销积分:") + QString::number(getpoint))});
-    if (!undone) {
+    if (!UndoSignIn(frmMain->dba, cardId, getpoint)) {
         Messages::show(this, QStringLiteral("对不起，撤销签到失败，请稍后再试！"), kInfo, Messages::Icon::Information);
         return;
     }
@@ -557,7 +549,7 @@ void TfrmCardSign::btn4Click() {
 QVariant TfrmCardSign::frxrprt1GetValue(const QString& VarName) const {
     if (VarName == "EmpNo") return lblCardId->text();
     if (VarName == "Name") return lblName->text();
-    if (VarName == "SignTime") return TicketSignTime(QDateTime::currentDateTime());
+    if (VarName == "SignTime") return TicketSignTime(DeskClock::Now());
     if (VarName == "MeetingId") return cbbMeetingid->currentIndex() + 1;
     if (VarName == "Number") return lblNumber->text();
     if (VarName == "Point") return lblpoint->text();

@@ -1,6 +1,7 @@
 #include "desk/EdtMeeting.h"
 
 #include "app/DateFormats.h"
+#include "app/DeskClock.h"
 #include "app/MessageBox.h"
 
 #include <QDateTimeEdit>
@@ -61,7 +62,7 @@ void Tfrm_EdtMeeting::showEvent(QShowEvent* event) {
 void Tfrm_EdtMeeting::FormShow() {
     Execute = false;
     if (Mode == ModeNew) {
-        const QDateTime now = QDateTime::currentDateTime();
+        const QDateTime now = DeskClock::Now();
         edtTitle->clear();
         dtp1->setDateTime(now);
         dtp2->setDateTime(now);

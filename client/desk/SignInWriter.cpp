@@ -1,5 +1,6 @@
 #include "desk/SignInWriter.h"
 
+#include "app/AuditRow.h"
 #include "data/ClientDataSet.h"
 #include "data/DbAccessor.h"
 #include "data/QuotedStr.h"
@@ -84,4 +85,15 @@ SignInOutcome WriteSignIn(TDBAccessor& dba, const SignInRequest& r, const std::f
         else dba.RollbackTrans();
     }
     return outcome;
+}
+
+bool UndoSignIn(TDBAccessor& dba, const QString& cardId, int points) {
+    const QString card = QuotedStr(cardId);
+    // The latest of today only, so the count always matches the rows.
+    return dba.ExecuteBatchSql(
+        {"update employee set num=num-1,point=point-" + QString::number(points) + " where cardid=" + card + " ",
+         "delete from SignLog where Id=(select max(Id) from SignLog where CardId=" + card +
+             " and datediff(dd,SignLog.CreateTime,getdate())=0)",
+         AuditRowStatement(QStringLiteral("签到界面"), 2,
+                           QStringLiteral("撤销签到卡号:") + cardId + QStringLiteral(",撤销积分:") + QString::number(points))});
 }

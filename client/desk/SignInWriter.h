@@ -24,5 +24,9 @@ struct SignInOutcome {
 // onCountFailed is told when the count could not be read (the count is then taken as 0).
 SignInOutcome WriteSignIn(TDBAccessor& dba, const SignInRequest& request, const std::function<void()>& onCountFailed);
 
+// Takes back one sign-in of the card, the latest of today, with one count and
+// `points`, and writes the audit row, all in one batch.
+bool UndoSignIn(TDBAccessor& dba, const QString& cardId, int points);
+
 // Today's sign-ins of the branch in a meeting ("num") and their highest number ("maxnum").
 QString SerialCountStatement(const QString& branch, int meeting);

@@ -2,6 +2,7 @@
 
 #include "admin/Rights.h"
 #include "app/DigitsOnly.h"
+#include "app/DeskClock.h"
 #include "app/Main.h"
 #include "app/MessageBox.h"
 #include "data/DbAccessor.h"
@@ -223,7 +224,7 @@ QString TPagedWindow::ChooseExportFile(const QString& proposedName, const QStrin
 void TPagedWindow::ExportToFile(int rightsPosition, const QString& prefix, const QString& exportSelect,
                                 const QString& filter) {
     if (!RightGranted(frmMain->a_Operator->f_Rights(), rightsPosition)) return ShowRightsRefusal(this);
-    const QString file = ChooseExportFile(prefix + QDateTime::currentDateTime().toString("yyyyMMddHHmmss"), filter);
+    const QString file = ChooseExportFile(prefix + DeskClock::Now().toString("yyyyMMddHHmmss"), filter);
     if (file.isEmpty()) return;
     CreateProcessForm(nullptr, QStringLiteral("正在生成报表，请稍候......"));
     // Each block is written as it arrives, so memory stays that of one block.

@@ -1,5 +1,6 @@
 #include "members/AddEmp.h"
 
+#include "app/DeskClock.h"
 #include "app/Main.h"
 #include "app/MessageBox.h"
 #include "data/QuotedStr.h"
@@ -221,7 +222,7 @@ void TfrmAddEmp::ClearEdit() {
     {
         // Set by the program: the age stays as it is.
         const QSignalBlocker quiet(dtpBirthday);
-        dtpBirthday->setDateTime(QDateTime::currentDateTime());
+        dtpBirthday->setDateTime(DeskClock::Now());
     }
     chkIsPrivilege->setChecked(false);
     chkIsLock->setChecked(false);
@@ -291,7 +292,7 @@ void TfrmAddEmp::ShowCustomField() {
             control = customBoxes[i];
             break;
         case DateField:
-            customPickers[i] = new QDateTimeEdit(QDateTime::currentDateTime(), pnl5);
+            customPickers[i] = new QDateTimeEdit(DeskClock::Now(), pnl5);
             customPickers[i]->setDisplayFormat("yyyy-MM-dd");
             customPickers[i]->setCalendarPopup(true);
             customPickers[i]->resize(145, customPickers[i]->sizeHint().height());

@@ -2,6 +2,7 @@
 // The member editor: registers a member or changes one, with the photo, the
 // custom fields' values, and the member's face at the face service. After a
 // save it clears itself for the next member.
+#include "app/DeskClock.h"
 #include "app/UBaseForm.h"
 #include "data/ClientDataSet.h"
 
@@ -73,7 +74,7 @@ public:
     void ShowEmpInfo(const QString& aempno);
     bool ShowImage(TClientDataSet& DataSet, const QString& FieldName, QLabel* Image, QLabel* Panel);
     // Whole years from a "yyyy.MM.dd" birthday; the day of the month plays no part.
-    static QString BirthdayToAge(const QString& S, const QDate& today = QDate::currentDate());
+    static QString BirthdayToAge(const QString& S, const QDate& today = DeskClock::Today());
     // 0 when the face service registered the picture under the card number.
     int AddFaceYoutu();
 

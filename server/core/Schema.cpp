@@ -18,7 +18,8 @@ namespace {
 // Date-times are canonical text ("yyyy-MM-dd HH:mm:ss.zzz"); TEXT keeps SQLite from
 // turning "20240510" into a number, QDT compares them as date-times.
 #define DATETIME_ "DATETIME TEXT COLLATE QDT"
-#define NOW_ "DATETIME TEXT COLLATE QDT DEFAULT (strftime('%Y-%m-%d %H:%M:%f','now','localtime'))"
+// Stamped by getdate(), so rows and queries read the same clock.
+#define NOW_ "DATETIME TEXT COLLATE QDT DEFAULT (getdate())"
 #define IDENTITY "INTEGER PRIMARY KEY AUTOINCREMENT"
 
 const char* const kTables[] = {

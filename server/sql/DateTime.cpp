@@ -1,5 +1,7 @@
 #include "sql/DateTime.h"
 
+#include "common/Clock.h"
+
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -120,7 +122,7 @@ std::string canonicalDateTime(const DateTime& v) {
 
 DateTime currentLocalDateTime() {
   using namespace std::chrono;
-  const auto now = system_clock::now();
+  const auto now = quorvel::now();
   const std::time_t seconds = system_clock::to_time_t(now);
   std::tm local{};
   localtime_r(&seconds, &local);

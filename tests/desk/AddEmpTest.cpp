@@ -327,7 +327,7 @@ TEST_F(MemberEditor, AgeCountsWholeYearsByMonth) {
 
     // The operator's change recomputes it; the program's own settings do not.
     TfrmAddEmp& w = open();
-    w.dtpBirthday->setDate(QDate::currentDate().addYears(-20));
+    w.dtpBirthday->setDate(QDate(2006, 6, 15));
     EXPECT_EQ(w.edtAge->text(), "20");
     existing("C001", "张三");
     load("C001");

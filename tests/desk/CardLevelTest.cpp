@@ -139,7 +139,7 @@ TEST_F(CardLevel, LevelHeldByAMemberIsKeptUntilItsMembersMove) {
     EXPECT_EQ(stored().size(), 2);
 
     sql("update Employee set LevelID=1 where CardId='C001'");
-    messages.answers = {Answer::Cancel};
+    messages.answers = {Answer::Cancel, Answer::Ok};
     w.btn3Click();
     EXPECT_EQ(messages.shown.back().text, QStringLiteral("是否确认删除当前选中的会员等级记录？"));
     EXPECT_EQ(messages.shown.back().buttons, Messages::Buttons::OkCancel);
@@ -156,6 +156,7 @@ TEST_F(CardLevel, DeletingTheLastLevelLeavesOneEmptyRow) {
     sql("delete from CardLevel where Id=7");
     TfrmCardLevel& w = open();
     w.rzstrngrd1->selectRow(0);
+    messages.answers = {Answer::Ok};
     w.btn3Click();
     EXPECT_TRUE(stored().isEmpty());
     EXPECT_EQ(gridRows(w), QStringList{"|||"});
@@ -171,6 +172,7 @@ TEST_F(CardLevel, FailedDeleteIsReportedAndTheLevelStays) {
     // The audit row cannot be written, so the delete that goes with it is undone.
     sql("drop table syslog");
     w.rzstrngrd1->selectRow(1);
+    messages.answers = {Answer::Ok};
     w.btn3Click();
     ASSERT_EQ(messages.shown.size(), 2u);
     EXPECT_EQ(messages.shown[1].text, QStringLiteral("对不起，删除会员等级失败，请稍后再试！"));

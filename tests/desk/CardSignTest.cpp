@@ -206,7 +206,7 @@ TEST_F(CardSign, FiguresOverTheLastDays) {
     std::vector<std::string> days;
     for (int k = 0; k < 30; ++k)
         days.push_back("insert into SignDay(SignDay,shopno) values('" +
-                       QDate::currentDate().addDays(-k).toString("yyyy-MM-dd").toStdString() + "','00')");
+                       QDate(2026, 6, 15).addDays(-k).toString("yyyy-MM-dd").toStdString() + "','00')");
     ASSERT_EQ(admin.batch(days).error().code(), 0);
     for (int k : {2, 5, 9, 20}) visited("C001", k, 0);
     desk().edtDays->setText("30");
@@ -218,7 +218,7 @@ TEST_F(CardSign, FiguresOverTheLastDays) {
     int marked = 0;
     for (int i = 0; i < desk().lv1->count(); ++i) marked += desk().lv1->item(i)->data(Qt::UserRole).toInt() == 0;
     EXPECT_EQ(marked, 5);
-    EXPECT_TRUE(desk().lv1->item(0)->text().startsWith(QDate::currentDate().toString("yyyy-MM-dd") + " "));
+    EXPECT_TRUE(desk().lv1->item(0)->text().startsWith("2026-06-15 "));
 
     desk().edtDays->setText("0");
     EXPECT_EQ(swipe("C001"), kAlready);

@@ -165,7 +165,7 @@ TEST_F(CustomField, DeleteDropsTheColumnAndTheRowInOneBatch) {
     sql("insert into Employee(CardId,Name,C_dizhi) values('C001','张三','西湖路1号')");
     w.ListGrid->selectRow(0);
 
-    messages.answers = {Answer::Cancel};
+    messages.answers = {Answer::Cancel, Answer::Ok};
     w.btn4Click();
     EXPECT_EQ(messages.shown.back().text, QStringLiteral("您确定删除该自定义字段吗？该字段保存的数据将一起删除！"));
     EXPECT_EQ(messages.shown.back().caption, QStringLiteral("是否删除？"));
@@ -202,6 +202,7 @@ TEST_F(CustomField, FailedDeleteDropsNothing) {
     sql("drop table syslog");
     w.ListGrid->selectRow(0);
     messages.shown.clear();
+    messages.answers = {Answer::Ok};
     w.btn4Click();
     ASSERT_EQ(messages.shown.size(), 2u);
     EXPECT_EQ(messages.shown[1].text, QStringLiteral("删除自定义字段失败，请稍候再试！"));

@@ -292,7 +292,7 @@ TEST_F(Department, CategoryThatMembersBelongToIsKeptUntilTheyMove) {
 
     sql("update Employee set DepId=1 where CardId='C001'");
     messages.shown.clear();
-    messages.answers = {Answer::Cancel};
+    messages.answers = {Answer::Cancel, Answer::Ok};
     w.BitBtn3Click();
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, QStringLiteral("确定删除该分类信息吗？"));
@@ -318,6 +318,7 @@ TEST_F(Department, DeleteRemovesTheSelectedCategoryOnly) {
     sql("insert into Department(DepId,DepName,PY,Password) values('A1','乙','y','')");
     TfrmDepartment& w = open();
     select(w, 1);
+    messages.answers = {Answer::Ok};
     w.BitBtn3Click();
     EXPECT_EQ(texts().back(), QStringLiteral("删除成功！"));
     EXPECT_EQ(stored(), (QStringList{QStringLiteral("01|普通会员|pthy|1"), QStringLiteral("A1|乙|y|3")}));
@@ -329,6 +330,7 @@ TEST_F(Department, CategoryDeletedElsewhereMeanwhileIsGoneAsAsked) {
     TfrmDepartment& w = open();
     sql("delete from Department where ID=2");  // by another desk
     select(w, 1);
+    messages.answers = {Answer::Ok};
     w.BitBtn3Click();
     EXPECT_EQ(texts().back(), QStringLiteral("删除成功！"));
     EXPECT_EQ(rows(w), stored());
@@ -359,6 +361,7 @@ TEST_F(Department, RefusedWritesAreReportedAndTheListStays) {
     EXPECT_EQ(w.DepList->Get(0)->f_DepId(), "01");
 
     messages.shown.clear();
+    messages.answers = {Answer::Ok};
     w.BitBtn3Click();
     ASSERT_EQ(messages.shown.size(), 2u);  // the question, then the failure
     EXPECT_EQ(messages.shown[1].text, QStringLiteral("对不起，从数据库删除失败，本次操作无效！"));

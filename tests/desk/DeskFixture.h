@@ -1,6 +1,8 @@
 #pragma once
 // A real server, a folder standing for the desk's own ("tovra.ini" lives there),
-// a main window pointed at the server, and every message recorded.
+// a main window pointed at the server, every message recorded, and the clock of
+// desk and server alike at 2026-06-15 10:00 (a test may set another moment).
+#include "FixedClock.h"
 #include "TestServer.h"
 #include "WireClient.h"
 #include "app/LoginForm.h"
@@ -105,6 +107,7 @@ protected:
         return all;
     }
 
+    quorvel::testing::FixedClock clock{2026, 6, 15, 10, 0};
     quorvel::testing::TestServer server;
     quorvel::testing::WireClient admin;
     QTemporaryDir dir;

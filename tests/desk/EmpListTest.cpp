@@ -84,9 +84,8 @@ TEST_F(MemberList, ShowsAPageOfMembersWithTheirCategoryAndLevel) {
     EXPECT_EQ(w.ListGrid1->rowCount(), 50);
     EXPECT_EQ(w.AllPagesedt->text(), "2");
     EXPECT_EQ(w.lblTotalNum->text(), QStringLiteral("合计：60个"));
-    const int age = QDate::currentDate().year() - 1990;
     EXPECT_EQ(gridRows(w.ListGrid1, 16).first(),
-              QStringLiteral("1|M01|F1|普通会员|会员01|男|%1|4|37|普通卡|138|R|A|备|2024-03-02 10:00:00|00").arg(age));
+              QStringLiteral("1|M01|F1|普通会员|会员01|男|36|4|37|普通卡|138|R|A|备|2024-03-02 10:00:00|00"));
     ASSERT_EQ(w.tv1->topLevelItemCount(), 1);
     EXPECT_EQ(w.tv1->topLevelItem(0)->text(0), QStringLiteral("所有类别"));
     EXPECT_EQ(w.tv1->topLevelItem(0)->childCount(), 2);
@@ -193,7 +192,7 @@ TEST_F(MemberList, DeletesTheSelectedRangeInOneBatch) {
     ProbeList& w = open();
     w.ListGrid1->setRangeSelected(QTableWidgetSelectionRange(2, 0, 6, 15), true);
     w.ListGrid1->setCurrentCell(2, 1, QItemSelectionModel::NoUpdate);
-    messages.answers = {Messages::Answer::Cancel};
+    messages.answers = {Messages::Answer::Cancel, Messages::Answer::Ok};
     w.BitBtn3Click();
     EXPECT_EQ(read("select count(*) from Employee"), QStringList{"9"});
     w.BitBtn3Click();

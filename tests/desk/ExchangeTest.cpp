@@ -74,7 +74,7 @@ TEST_F(Exchange, TheDeskSpendsWhatThePointsFieldSays) {
     EXPECT_EQ(w->edtPoint->text(), "30");
 
     // Declined at the confirmation: nothing happens.
-    messages.answers = {Messages::Answer::Cancel};
+    messages.answers = {Messages::Answer::Cancel, Messages::Answer::Ok};
     w->btn1Click();
     EXPECT_EQ(messages.shown.back().text, kConfirm);
     EXPECT_EQ(messages.shown.back().buttons, Messages::Buttons::YesNo);
@@ -110,6 +110,7 @@ TEST_F(Exchange, TheDialogOffersEveryBranchAndTakesCodesWithADash) {
     // "X-1-杯-大" is the gift X-1, not the gift X.
     choose(d->cbbGift, QStringLiteral("X-1-杯-大"));
     d->edtpoint->setText("60");  // raised by the operator
+    messages.answers = {Messages::Answer::Ok, Messages::Answer::Ok};
     d->btn1Click();
     EXPECT_EQ(texts().back(), kDone);
     EXPECT_TRUE(d->execute);
@@ -149,6 +150,7 @@ TEST_F(Exchange, RefusalsWriteNothing) {
         auto d = dialog(c.shown);
         choose(d->cbbGift, c.entry);
         d->edtpoint->setText(c.points);
+        messages.answers = {Messages::Answer::Ok};  // for the cases that get as far as the question
         d->btn1Click();
         EXPECT_EQ(texts().back(), c.message) << c.entry.toStdString() << " " << c.points.toStdString();
         EXPECT_FALSE(d->execute);
@@ -166,6 +168,7 @@ TEST_F(Exchange, RefusalsWriteNothing) {
 TEST_F(Exchange, FailedReadsAreReported) {
     auto d = dialog();
     sql("drop table ExchangGift");
+    messages.answers = {Messages::Answer::Ok};
     d->btn1Click();
     EXPECT_EQ(texts().back(), QStringLiteral("对不起，读取礼品库存失败，请稍后再试！"));
     d->ShowCbbGift();
@@ -205,6 +208,7 @@ TEST_F(Exchange, OpenedByTheMemberListAsAModalDialog) {
             shown.btn2Close->click();
         });
     });
+    messages.answers = {Messages::Answer::Ok};
     d.exec();
     EXPECT_TRUE(d.execute);
     EXPECT_EQ(one("select Point from Employee where CardId='C1'"), "70");

@@ -113,7 +113,7 @@ TEST_F(GiftCatalogue, DeleteOnlyUnusedGiftsAndWithRights) {
     window->btn3Click();
     EXPECT_EQ(texts().back(), QStringLiteral("该礼品有兑换记录存在，不能删除！"));
     window->ListGrid->selectRow(1);
-    messages.answers = {Messages::Answer::Cancel};
+    messages.answers = {Messages::Answer::Cancel, Messages::Answer::Ok};
     window->btn3Click();
     EXPECT_EQ(admin.scalar("select count(*) from ExchangGift"), "2");
     window->btn3Click();

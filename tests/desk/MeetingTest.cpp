@@ -113,14 +113,13 @@ TEST_F(MeetingDialog, AddedMeetingComesLastWhateverItsTimesAndMayEndBeforeItStar
     open();
     QTime openedAt;
     QString titleShown;
-    const QTime before = QTime::currentTime().addMSecs(-QTime::currentTime().msec());
     ASSERT_TRUE(edit(&TfrmMeeting::btn8Click, QStringLiteral("晚场"), Times{QTime(20, 0), QTime(21, 30)},
                      [&](Tfrm_EdtMeeting& editor) {
                          titleShown = editor.edtTitle->text();
                          openedAt = editor.dtp1->time();
                      }));
     EXPECT_TRUE(titleShown.isEmpty());
-    EXPECT_GE(openedAt, before);  // a new meeting starts from the clock
+    EXPECT_EQ(openedAt, QTime(10, 0));  // a new meeting starts from the clock
     ASSERT_TRUE(add(QStringLiteral("早场"), {QTime(6, 0, 15), QTime(5, 0)}));
     EXPECT_TRUE(messages.shown.empty());
     const QStringList expected{storedId(QStringLiteral("全天")) + QStringLiteral("|全天|00:00:00|23:59:59"),
@@ -224,7 +223,7 @@ TEST_F(MeetingDialog, DeleteNeedsASelectionAndAsksFirst) {
 
     const QStringList before = stored();
     select(1);
-    messages.answers = {Messages::Answer::Cancel};
+    messages.answers = {Messages::Answer::Cancel, Messages::Answer::Ok};
     dialog->btn10Click();
     ASSERT_EQ(messages.shown.size(), 2u);
     EXPECT_EQ(messages.shown[1].text, QStringLiteral("确定删除该场次信息吗？"));
@@ -248,6 +247,7 @@ TEST_F(MeetingDialog, DeletingTheFirstMeetingMovesTheOthersUpButKeepsStoredSignI
     ASSERT_TRUE(add(QStringLiteral("第三场")));
     ASSERT_EQ(admin.execute("insert into SignLog(CardId,number,MeetingId,shopno) values('C1',1,2,'00')").error().code(), 0);
     select(0);
+    messages.answers = {Messages::Answer::Ok};
     dialog->btn10Click();
     ASSERT_EQ(dialog->MeetingList->Count(), 2);
     EXPECT_EQ(dialog->MeetingList->Get(0)->f_Title(), QStringLiteral("第二场"));
@@ -304,6 +304,7 @@ TEST_F(MeetingDialog, FailedWritesSayWhyAndLeaveTheViewAsItWas) {
         EXPECT_EQ(rows(), shown);
     }
     messages.shown.clear();
+    messages.answers = {Messages::Answer::Ok};
     dialog->btn10Click();
     ASSERT_EQ(messages.shown.size(), 2u);  // the question, then the failure
     EXPECT_EQ(messages.shown[1].text, QStringLiteral("对不起，从数据库删除失败，本次操作无效！"));

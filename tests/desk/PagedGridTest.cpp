@@ -155,7 +155,7 @@ TEST_F(PagedGrid, ExportWritesTheWholeSelect) {
     mainWindow.a_Operator->set_f_Rights(QString(31, '1'));
     log.exportTo.clear();  // cancelled
     log.ExportToFile(18, QStringLiteral("签到明细"), select);
-    EXPECT_TRUE(log.proposed.startsWith(QStringLiteral("签到明细") + QDate::currentDate().toString("yyyyMMdd")));
+    EXPECT_TRUE(log.proposed.startsWith(QStringLiteral("签到明细20260615100000")));
     EXPECT_EQ(log.filter, "All Excel files (*.xls)*.xls");
     EXPECT_FALSE(QFile::exists(file));
 

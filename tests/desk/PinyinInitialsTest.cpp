@@ -43,23 +43,29 @@ TEST(PinyinInitials, TextsGiveTheInitialsOfTheirChineseCharacters) {
     for (const auto& c : cases) EXPECT_EQ(Initials(c.text, c.fallback), c.initials) << c.text;
 }
 
-TEST(PinyinInitials, LevelOneRangesHoldWhateverTheTrailByte) {
+// Level 1 characters with their readings: a common one per letter and the first
+// and last character of each letter's run.
+TEST(PinyinInitials, LevelOneCharactersGiveTheInitialOfTheirReading) {
     const struct {
-        unsigned first, last;
-        char letter;
-    } ranges[] = {
-        {0xB0A1, 0xB0C4, 'a'}, {0xB0C5, 0xB2C0, 'b'}, {0xB2C1, 0xB4ED, 'c'}, {0xB4EE, 0xB6E9, 'd'},
-        {0xB6EA, 0xB7A1, 'e'}, {0xB7A2, 0xB8C0, 'f'}, {0xB8C1, 0xB9FD, 'g'}, {0xB9FE, 0xBBF6, 'h'},
-        {0xBBF7, 0xBFA5, 'j'}, {0xBFA6, 0xC0AB, 'k'}, {0xC0AC, 0xC2E7, 'l'}, {0xC2E8, 0xC4C2, 'm'},
-        {0xC4C3, 0xC5B5, 'n'}, {0xC5B6, 0xC5BD, 'o'}, {0xC5BE, 0xC6D9, 'p'}, {0xC6DA, 0xC8BA, 'q'},
-        {0xC8BB, 0xC8F5, 'r'}, {0xC8F6, 0xCBF9, 's'}, {0xCBFA, 0xCDD9, 't'}, {0xCDDA, 0xCEF3, 'w'},
-        {0xCEF4, 0xD1B8, 'x'}, {0xD1B9, 0xD4D0, 'y'}, {0xD4D1, 0xD7F9, 'z'},
+        const char* character;
+        const char* initial;
+    } cases[] = {
+        {"啊", "a"}, {"阿", "a"}, {"澳", "a"}, {"芭", "b"}, {"八", "b"}, {"怖", "b"}, {"擦", "c"}, {"错", "c"},
+        {"搭", "d"}, {"大", "d"}, {"堕", "d"}, {"蛾", "e"}, {"鹅", "e"}, {"贰", "e"}, {"发", "f"}, {"咐", "f"},
+        {"噶", "g"}, {"过", "g"}, {"哈", "h"}, {"祸", "h"}, {"击", "j"}, {"机", "j"}, {"骏", "j"}, {"喀", "k"},
+        {"阔", "k"}, {"垃", "l"}, {"络", "l"}, {"妈", "m"}, {"穆", "m"}, {"拿", "n"}, {"诺", "n"}, {"哦", "o"},
+        {"沤", "o"}, {"啪", "p"}, {"瀑", "p"}, {"期", "q"}, {"群", "q"}, {"然", "r"}, {"弱", "r"}, {"撒", "s"},
+        {"所", "s"}, {"塌", "t"}, {"唾", "t"}, {"挖", "w"}, {"误", "w"}, {"昔", "x"}, {"迅", "x"}, {"压", "y"},
+        {"孕", "y"}, {"匝", "z"}, {"座", "z"},
+        {"A", ""}, {"7", ""}, {"の", ""},  // not Chinese: no initial
     };
+    for (const auto& c : cases) EXPECT_EQ(Initials(c.character), c.initial) << c.character;
+}
+
+// Codes that are no level-1 character: one inside a letter's run reads as that
+// letter, the gaps around level 1 take the fallback.
+TEST(PinyinInitials, CodesBesideLevelOneCharacters) {
     auto code = [](unsigned c) { return std::string{char(c >> 8), char(c & 0xFF)}; };
-    for (const auto& r : ranges) {
-        EXPECT_EQ(PinyinInitials(code(r.first)), std::string(1, r.letter)) << std::hex << r.first;
-        EXPECT_EQ(PinyinInitials(code(r.last)), std::string(1, r.letter)) << std::hex << r.last;
-    }
     EXPECT_EQ(PinyinInitials(code(0xB141)), "b");       // a GBK extension code inside b's interval
     EXPECT_EQ(PinyinInitials(code(0xB0A0), '#'), "#");  // just before level 1
     EXPECT_EQ(PinyinInitials(code(0xD7FA), '#'), "#");  // between the levels

@@ -79,7 +79,7 @@ TEST_F(StartUp, RenewsAnOldSignatureAndStoresIt) {
     ASSERT_TRUE(mainWindow.FormCreate());
     EXPECT_NE(UGlobalvar::youtusignature, "old");
     EXPECT_EQ(QString::fromStdString(admin.scalar("select youtusignature from domain")), UGlobalvar::youtusignature);
-    EXPECT_EQ(admin.scalar("select datediff(dd,youtuexpirestime,getdate()) from domain"), "0");
+    EXPECT_EQ(admin.scalar("select youtuexpirestime from domain"), "2026-06-15 10:00:00.000");
     const QByteArray decoded = QByteArray::fromBase64(UGlobalvar::youtusignature.toLatin1());
     EXPECT_TRUE(decoded.mid(20).startsWith("u=123&a=10001&k=AKIDsecret&e="));
 }

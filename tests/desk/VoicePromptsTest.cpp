@@ -70,17 +70,7 @@ TEST(VoiceTexts, TicketSignTimeHasTwoDigitFieldsAndA24HourClock) {
 
 class VoicePromptsTest : public ::testing::Test {
 protected:
-    VoicePromptsTest()
-        : savedBirthdayVoice(UGlobalvar::birthdayvoince),
-          savedVoiceWay(UGlobalvar::VoiceWay),
-          savedTemplate(UGlobalvar::VoiceTemplate) {
-        UGlobalvar::VoiceTemplate = "尊敬的{Name}您好，{Number}号";
-    }
-    ~VoicePromptsTest() override {
-        UGlobalvar::birthdayvoince = savedBirthdayVoice;
-        UGlobalvar::VoiceWay = savedVoiceWay;
-        UGlobalvar::VoiceTemplate = savedTemplate;
-    }
+    VoicePromptsTest() { UGlobalvar::VoiceTemplate = "尊敬的{Name}您好，{Number}号"; }
 
     void announce(const QDate& birthday) {
         PlayVoince("/opt/desk/", "张三", "13800000000", "9", birthday, now);
@@ -90,11 +80,6 @@ protected:
     const QDate birthdayToday{1990, 6, 15};
     const QDate birthdayElsewhen{1990, 9, 1};
     RecordingServices services;
-
-private:
-    bool savedBirthdayVoice;
-    int savedVoiceWay;
-    QString savedTemplate;
 };
 
 TEST_F(VoicePromptsTest, AnnouncementIsGreetingSoundOrTemplate) {

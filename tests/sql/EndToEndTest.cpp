@@ -1,9 +1,8 @@
+#include "FixedClock.h"
 #include "SqliteDatabase.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -15,7 +14,7 @@ using Names = std::vector<std::string>;
 // A cut-down desk schema declared the way the server declares its tables:
 // MSSQL on text columns, QDT on date-time columns (with TEXT affinity, so
 // 'yyyyMMdd' stays text), AUTOINCREMENT on identity keys.
-class DeskDatabase : public testing::Test {
+class DeskDatabase : public ::testing::Test {
  protected:
   void SetUp() override {
     db_.execSqlite(R"(
@@ -111,53 +110,34 @@ TEST_F(DeskDatabase, ParenthesisedJoinWithChineseAliases) {
             (std::vector<Row>{{"cat", "Front", "Gold"}, {"ann", "Front", "Gold"}}));
 }
 
-// Dates a few days either side of the real today, so the window query is
-// checked whatever day the test runs.
-class UpcomingBirthdays : public DeskDatabase {
- protected:
-  static std::chrono::year_month_day localToday() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return std::chrono::year{local.tm_year + 1900} / (local.tm_mon + 1) / local.tm_mday;
-  }
-
-  static std::string isoDate(std::chrono::year_month_day d) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02u", static_cast<int>(d.year()),
-                  static_cast<unsigned>(d.month()), static_cast<unsigned>(d.day()));
-    return buffer;
-  }
-
-  // What SQL Server computes: the birthday moved into the current year
-  // (29 Feb clamped to 28 Feb), counted in days from today.
-  static long long daysUntilThisYearsBirthday(std::chrono::year_month_day today, std::chrono::year_month_day birthday) {
-    using namespace std::chrono;
-    year_month_day moved = today.year() / birthday.month() / birthday.day();
-    if (!moved.ok()) moved = today.year() / birthday.month() / last;
-    return (sys_days{moved} - sys_days{today}).count();
-  }
+// The window of days ahead, with today held at known dates.
+struct BirthdayWindow {
+  int year, month, day;  // today, at 10:00
+  Names birthdays;
+  Names expected;  // those from 0 to 3 days ahead
 };
 
-TEST_F(UpcomingBirthdays, WindowOfZeroToThreeDaysFromToday) {
-  using namespace std::chrono;
-  const year_month_day today = localToday();
-  Names expected;
-  for (int offset : {-1, 0, 1, 3, 4}) {
-    // 28 is a multiple of four, so a 29 Feb anniversary has a real 29 Feb birthday.
-    const year_month_day anniversary{sys_days{today} + days{offset}};
-    const year_month_day birthday = (anniversary.year() - years{28}) / anniversary.month() / anniversary.day();
-    const std::string name = "offset" + std::to_string(offset);
-    addEmployee(name, isoDate(birthday));
-    const long long until = daysUntilThisYearsBirthday(today, birthday);
-    if (until >= 0 && until <= 3) expected.push_back(name);
-  }
-  ASSERT_FALSE(expected.empty());
+class BirthdaysAhead : public DeskDatabase, public ::testing::WithParamInterface<BirthdayWindow> {};
+
+TEST_P(BirthdaysAhead, FromZeroToThreeDays) {
+  const BirthdayWindow& c = GetParam();
+  quorvel::testing::FixedClock clock(c.year, c.month, c.day, 10, 0);
+  for (const std::string& birthday : c.birthdays) addEmployee(birthday, birthday);
   EXPECT_EQ(db_.column("SELECT Name FROM Employee WHERE "
                        "DATEDIFF(dd,GETDATE(),DATEADD(yy,DATEDIFF(yy,birthday,GETDATE()),Birthday)) BETWEEN 0 AND 3 "
                        "ORDER BY Id"),
-            expected);
+            c.expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    KnownDays, BirthdaysAhead,
+    ::testing::Values(
+        // A 29 Feb birthday falls on 28 Feb in a common year.
+        BirthdayWindow{2026, 2, 26, {"2000-02-25", "2000-02-26", "2000-02-29", "1999-03-01", "1998-03-02"},
+                       {"2000-02-26", "2000-02-29", "1999-03-01"}},
+        // Anniversaries are taken in the current year: early January is not days ahead at the year's end.
+        BirthdayWindow{2026, 12, 30, {"1998-12-29", "1998-12-30", "1990-12-31 23:00", "1999-01-01", "2001-01-02"},
+                       {"1998-12-30", "1990-12-31 23:00"}}));
 
 }  // namespace
 }  // namespace quorvel::sql::test
