@@ -148,8 +148,9 @@ void TfrmCardLevel::InsertLevel(const QString& name, int points) {
     level->set_f_GetPoint(points);
     level->set_f_Remark(mmo1->toPlainText());
     const TCallError failure = RunInTransaction(dba, [&] {
-        return level->InsertToDB(dba) &&
-               dba.ExecuteCommand(AuditRowStatement(kAuditArea, 1, AuditDetail(QStringLiteral("新增"), name, points)));
+        return Outcome(
+            dba, level->InsertToDB(dba) && dba.ExecuteCommand(AuditRowStatement(
+                                               kAuditArea, 1, AuditDetail(QStringLiteral("新增"), name, points))));
     });
     if (!failure.ok()) {
         Messages::show(this,
@@ -180,8 +181,9 @@ void TfrmCardLevel::UpdateLevel(const QString& name, int points) {
     changed.set_f_Remark(mmo1->toPlainText());
     TDBAccessor& dba = frmMain->dba;
     const TCallError failure = RunInTransaction(dba, [&] {
-        return changed.UpdateToDB(dba, "Id=" + QString::number(changed.f_Id()) + " ") &&
-               dba.ExecuteCommand(AuditRowStatement(kAuditArea, 3, AuditDetail(QStringLiteral("编辑"), name, points)));
+        return Outcome(dba, changed.UpdateToDB(dba, "Id=" + QString::number(changed.f_Id()) + " ") &&
+                                dba.ExecuteCommand(AuditRowStatement(
+                                    kAuditArea, 3, AuditDetail(QStringLiteral("编辑"), name, points))));
     });
     if (!failure.ok()) {
         Messages::show(this, QStringLiteral("对不起，将会员等级记录更新到数据库时发生异常，未能正确写入，请稍后重试！"), kError,
@@ -219,8 +221,8 @@ void TfrmCardLevel::btn3Click() {
     const QString detail = QStringLiteral("删除会员等级（ID：") + id + QStringLiteral("名称：") + CellText(rzstrngrd1, row, 1) +
                            QStringLiteral("所得积分：") + CellText(rzstrngrd1, row, 2);
     const TCallError failure = RunInTransaction(dba, [&] {
-        return TCardLevel::DeleteFromDB(dba, "Id=" + QString::number(level->f_Id())) &&
-               dba.ExecuteCommand(AuditRowStatement(kAuditArea, 2, detail));
+        return Outcome(dba, TCardLevel::DeleteFromDB(dba, "Id=" + QString::number(level->f_Id())) &&
+                                dba.ExecuteCommand(AuditRowStatement(kAuditArea, 2, detail)));
     });
     if (!failure.ok()) {
         Messages::show(this, QStringLiteral("对不起，删除会员等级失败，请稍后再试！"), kError, Messages::Icon::Error);
