@@ -234,7 +234,6 @@ void TPagedWindow::ExportToFile(int rightsPosition, const QString& prefix, const
         return failure.isEmpty();
     });
     if (read) failure = sheet.Finish();
-    else if (failure.isEmpty()) sheet.Discard();  // a read that broke off leaves no partial file
     FreeProcessForm();
     if (!failure.isEmpty())
         Messages::show(this, failure, QStringLiteral("错误信息"), Messages::Icon::Error);
