@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace {
@@ -25,9 +26,11 @@ public:
     using TfrmEmpList::TfrmEmpList;
     QString exportTo;
     QString filter;
+    int exportsAsked = 0;
 
 protected:
     QString ChooseExportFile(const QString&, const QString& offered) override {
+        ++exportsAsked;
         filter = offered;
         return exportTo;
     }
@@ -115,6 +118,36 @@ TEST_F(MemberList, BranchOperatorsSeeAndExportTheirOwnShop) {
     mainWindow.a_Operator->set_f_RoleId("00");
     w.showEmpList();
     EXPECT_EQ(w.ListGrid1->rowCount(), 5);
+}
+
+// While the export streams, the session's next call would wait for the stream and
+// the stream for that call: the list takes no page turn and no second export until
+// the export has ended, and the export is whole.
+TEST_F(MemberList, ClicksDuringAnExportAreRefused) {
+    members(120);  // three pages, and three blocks for the export
+    ProbeList& w = open();
+    w.exportTo = dir.filePath("all.xls");
+    int clicks = 0;
+    QTimer clicker;
+    QObject::connect(&clicker, &QTimer::timeout, [&] {
+        if (!w.ProgressForm() || clicks == 2) return;  // only once the export is under way
+        ++clicks;
+        w.btn7->click();
+        w.BitBtn5->click();
+    });
+    clicker.start(0);
+    w.BitBtn5->click();
+    clicker.stop();
+
+    EXPECT_EQ(clicks, 2) << "the export let the clicks come";
+    EXPECT_TRUE(messages.shown.empty()) << texts().front().toStdString();
+    EXPECT_EQ(w.exportsAsked, 1);
+    EXPECT_EQ(w.CurrentPage11, 1);
+    EXPECT_EQ(w.ProgressForm(), nullptr);
+    EXPECT_TRUE(w.isEnabled());
+    const auto rows = Worksheet::Rows(w.exportTo);
+    ASSERT_EQ(rows.size(), 121);
+    EXPECT_EQ(rows[120].value(2), "M120");
 }
 
 TEST_F(MemberList, HeaderClicksTurnTheDirection) {
