@@ -5,6 +5,7 @@
 #include "data/QuotedStr.h"
 #include "members/AddPhoto.h"
 #include "members/CommaText.h"
+#include "members/CustomFieldColumns.h"
 #include "members/FaceRequests.h"
 
 #include <QApplication>
@@ -262,7 +263,7 @@ void TfrmAddEmp::ReleaseCustomControls() {
 
 void TfrmAddEmp::ShowCustomField() {
     ReleaseCustomControls();
-    if (!frmMain->dba.ReadDataset("select FieldName,Field,FieldType,Info  from CustomField order by Id", cds2)) {
+    if (!ReadCustomFields(this, "select FieldName,Field,FieldType,Info  from CustomField order by Id", cds2)) {
         ShowInformation(this, QStringLiteral("对不起，读取自定义字段记录失败，请稍后再试！"));
         return;
     }

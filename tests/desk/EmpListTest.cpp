@@ -263,6 +263,28 @@ TEST_F(MemberList, CustomFieldsAddColumnsAndSearchItems) {
     EXPECT_EQ(column(1), QStringList{"M02"});
 }
 
+// A custom-field row written behind the desk's back whose column name is no plain
+// identifier never reaches the list's select or its search: the field is left out and
+// the operator is told which; the list works with the others.
+TEST_F(MemberList, ACustomFieldWithAHostileColumnNameIsLeftOut) {
+    sql("insert into CustomField(FieldName,Field,FieldType,Info) values('爱好','C_aihao',0,'')");
+    sql("insert into CustomField(FieldName,Field,FieldType,Info) values('密码','1 from Operator--',0,'')");
+    sql("Alter Table Employee Add C_aihao varchar(150)");
+    members(2);
+    sql("update Employee set C_aihao='游泳' where CardId='M02'");
+    ProbeList& w = open();
+    EXPECT_EQ(texts(), std::vector<QString>{QStringLiteral("自定义字段“密码”的字段名称“1 from Operator--”无效，已略过该字段！")});
+    EXPECT_EQ(column(1), (QStringList{"M01", "M02"}));
+    ASSERT_EQ(w.ListGrid1->columnCount(), 17);
+    EXPECT_EQ(w.ListGrid1->horizontalHeaderItem(16)->text(), QStringLiteral("爱好"));
+    ASSERT_EQ(w.cbb1->count(), 8);
+    w.cbb1->setCurrentIndex(7);
+    w.edt1->setText(QStringLiteral("游"));
+    w.btn1Click();
+    EXPECT_EQ(column(1), QStringList{"M02"});
+    EXPECT_EQ(messages.shown.size(), 1u);
+}
+
 TEST_F(MemberList, RightsGuardEachAction) {
     members(1);
     ProbeList& w = open();
