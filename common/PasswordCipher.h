@@ -10,6 +10,10 @@ namespace quorvel {
 
 inline constexpr std::string_view kPasswordCipherKey = "qa#&904mtk";
 
+// The longest password, in bytes, whose stored form fits a column of `storedSize`
+// characters: two digits per byte after the two of the start value.
+constexpr int longestPassword(int storedSize) { return storedSize / 2 - 1; }
+
 // Empty in, empty out. startValue < 0 draws a random one (0..255).
 std::string encryptPassword(std::string_view utf8Password, int startValue = -1);
 

@@ -1,5 +1,6 @@
 #include "members/AddEmp.h"
 
+#include "app/ColumnLengths.h"
 #include "app/Main.h"
 #include "app/MessageBox.h"
 #include "data/QuotedStr.h"
@@ -209,6 +210,27 @@ void TfrmAddEmp::FormShow() {
     lblShopNo->setVisible(allShops);
     edtShopNo->setVisible(allShops);
     ShowCustomField();
+    LimitTextFields();
+}
+
+void TfrmAddEmp::LimitTextFields() {
+    const QList<TFieldDef> columns = TableColumns(frmMain->dba, "Employee");
+    LimitToColumns(columns, {{edtCardId, "CardId"},
+                             {edtName, "Name"},
+                             {edtCardFaceNo, "CardFaceNo"},
+                             {edtMobile, "Mobile"},
+                             {cbbSex->lineEdit(), "Sex"},
+                             {edtReferenceId, "ReferenceId"},
+                             {edtReference, "Reference"},
+                             {edtAddress, "Address"},
+                             {edtHometown, "Hometown"},
+                             {edtPrincipal, "Principal"},
+                             {edtShopNo, "ShopNo"}});
+    int i = 0;
+    for (cds2.First(); cds2.Active() && !cds2.Eof(); cds2.Next(), ++i) {
+        QLineEdit* edit = customEdits[i] ? customEdits[i] : customBoxes[i] ? customBoxes[i]->lineEdit() : nullptr;
+        if (edit) LimitToColumns(columns, {{edit, cds2.FieldByName("Field").AsString()}});
+    }
 }
 
 void TfrmAddEmp::ClearEdit() {

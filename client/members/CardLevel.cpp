@@ -1,5 +1,6 @@
 #include "members/CardLevel.h"
 
+#include "app/ColumnLengths.h"
 #include "app/AuditRow.h"
 #include "app/Main.h"
 #include "app/MessageBox.h"
@@ -82,6 +83,7 @@ void TfrmCardLevel::Build() {
 }
 
 void TfrmCardLevel::FormShow() {
+    LimitToColumns(frmMain->dba, "CardLevel", {{edtLevelName, "LevelName"}});
     btn1Click();
     LevelList = TCardLevelList::ReadFromDB(frmMain->dba, {}, "Id");
     if (!LevelList) {

@@ -1,5 +1,6 @@
 #include "members/CustomField.h"
 
+#include "app/ColumnLengths.h"
 #include "app/AuditRow.h"
 #include "app/Main.h"
 #include "app/MessageBox.h"
@@ -125,6 +126,7 @@ void TfrmCustomField::showEvent(QShowEvent* event) {
 }
 
 void TfrmCustomField::FormShow() {
+    LimitToColumns(frmMain->dba, "CustomField", {{edt1, "FieldName"}, {edt2, "Field"}, {edt4, "Info"}});
     FieldList = TCustomFieldList::ReadFromDB(frmMain->dba, {}, "ID");
     if (!FieldList) {
         // An empty window rather than a stale one; the database still refuses a taken column.
