@@ -46,20 +46,21 @@ std::string encryptPassword(std::string_view utf8Password, int startValue) {
     return out;
 }
 
-std::string decryptPassword(std::string_view enciphered) {
-    if (enciphered.empty() || enciphered.size() % 2 != 0) return {};
+std::optional<std::string> decryptPassword(std::string_view enciphered) {
+    if (enciphered.empty()) return std::string();
+    if (enciphered.size() < 4 || enciphered.size() % 2 != 0) return std::nullopt;
     int a = hexPair(enciphered, 0);
-    if (a < 0) return {};
+    if (a < 0) return std::nullopt;
     std::string bytes;
     for (size_t at = 2, i = 0; at < enciphered.size(); at += 2, ++i) {
         const int c = hexPair(enciphered, at);
-        if (c < 0) return {};
+        if (c < 0) return std::nullopt;
         const int k = static_cast<unsigned char>(kPasswordCipherKey[i % kPasswordCipherKey.size()]);
         const int d = c ^ k;
         bytes += static_cast<char>(a < d ? d - a : d - a + 255);
         a = c;
     }
-    return gbkToUtf8(bytes).value_or(std::string{});
+    return gbkToUtf8(bytes);
 }
 
 }  // namespace quorvel

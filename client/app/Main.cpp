@@ -430,8 +430,10 @@ QString TfrmMain::EncryptPassword(const QString& plain) const {
     return QString::fromStdString(quorvel::encryptPassword(plain.toStdString()));
 }
 
-QString TfrmMain::DecryptPassword(const QString& enciphered) const {
-    return QString::fromStdString(quorvel::decryptPassword(enciphered.toStdString()));
+std::optional<QString> TfrmMain::DecryptPassword(const QString& enciphered) const {
+    const auto plain = quorvel::decryptPassword(enciphered.toStdString());
+    if (!plain) return std::nullopt;
+    return QString::fromStdString(*plain);
 }
 
 void TfrmMain::ConfigureConnection() {

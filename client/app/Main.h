@@ -15,6 +15,7 @@
 #include <QMetaType>
 #include <QTimer>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QNetworkAccessManager;
@@ -48,7 +49,8 @@ public:
     void SetSysDateFormat();
     void ReadSysSetIni();
     QString EncryptPassword(const QString& plain) const;
-    QString DecryptPassword(const QString& enciphered) const;
+    // Nothing for a stored text the cipher cannot have written.
+    std::optional<QString> DecryptPassword(const QString& enciphered) const;
 
     // Windows by class name, and the function tree from table funtree.
     void RegFormClass();

@@ -1,8 +1,10 @@
 #include "app/PasswordForm.h"
 
+#include "app/ColumnLengths.h"
 #include "app/DialogLayout.h"
 #include "app/Main.h"
 #include "app/MessageBox.h"
+#include "common/PasswordCipher.h"
 #include "data/QuotedStr.h"
 
 #include <QFormLayout>
@@ -31,6 +33,10 @@ void TPasswordForm::showEvent(QShowEvent* event) {
     edtOldPassword->clear();
     edtNewPassword->clear();
     edtRepeatPassword->clear();
+    // Counted in characters, exact for ASCII; the server refuses a longer stored form.
+    if (const int stored = DeclaredSize(TableColumns(frmMain->dba, "Operator"), "OperatorPassword"); stored > 0) {
+        for (QLineEdit* edit : {edtNewPassword, edtRepeatPassword}) edit->setMaxLength(quorvel::longestPassword(stored));
+    }
     QDialog::showEvent(event);
 }
 

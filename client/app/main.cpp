@@ -1,4 +1,5 @@
 // QuorvelDesk: the desk program.
+#include "app/DeskApplication.h"
 #include "app/Main.h"
 #include "app/UGlobalvar.h"
 #include "platform/QtSound.h"
@@ -9,7 +10,7 @@
 #include <QScreen>
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    TDeskApplication app(argc, argv);
     QApplication::setApplicationName(UGlobalvar::ProductTitle);
     QApplication::setApplicationDisplayName(UGlobalvar::ProductTitle);
     QtSound sound;

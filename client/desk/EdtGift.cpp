@@ -1,6 +1,8 @@
 #include "desk/EdtGift.h"
 
+#include "app/ColumnLengths.h"
 #include "app/DigitsOnly.h"
+#include "app/Main.h"
 #include "app/MessageBox.h"
 
 #include <QFormLayout>
@@ -21,17 +23,19 @@ Tfrm_EdtGift::Tfrm_EdtGift(QWidget* parent) : QDialog(parent) {
     setObjectName("frm_EdtGift");
     setWindowTitle(QStringLiteral("礼品编辑"));
     auto* form = new QFormLayout;
-    auto field = [&](const char* name, const QString& label, int maxLength) {
+    auto field = [&](const char* name, const QString& label) {
         auto* edit = new QLineEdit(this);
         edit->setObjectName(name);
-        edit->setMaxLength(maxLength);
         form->addRow(label, edit);
         return edit;
     };
-    edtGiftCode = field("edtGiftCode", QStringLiteral("礼品编号："), 20);
-    edtGiftName = field("edtGiftName", QStringLiteral("礼品名称："), 30);
-    edtGiftPoint = field("edtGiftPoint", QStringLiteral("所需积分："), 9);
-    edtNumber = field("edtNumber", QStringLiteral("总数量："), 9);
+    edtGiftCode = field("edtGiftCode", QStringLiteral("礼品编号："));
+    edtGiftName = field("edtGiftName", QStringLiteral("礼品名称："));
+    edtGiftPoint = field("edtGiftPoint", QStringLiteral("所需积分："));
+    edtNumber = field("edtNumber", QStringLiteral("总数量："));
+    // Nine digits always fit the integer columns.
+    edtGiftPoint->setMaxLength(9);
+    edtNumber->setMaxLength(9);
     AcceptDigitsOnly(edtGiftPoint);
     AcceptDigitsOnly(edtNumber);
     btn1 = new QPushButton(QStringLiteral("保存"), this);
@@ -57,6 +61,7 @@ void Tfrm_EdtGift::ClearEdit() {
 }
 
 void Tfrm_EdtGift::showEvent(QShowEvent* event) {
+    LimitToColumns(frmMain->dba, "ExchangGift", {{edtGiftCode, "GiftCode"}, {edtGiftName, "GiftName"}});
     ClearEdit();
     if (mode == ModeChange) {
         edtGiftCode->setText(GiftCode);

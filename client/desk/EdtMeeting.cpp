@@ -1,7 +1,9 @@
 #include "desk/EdtMeeting.h"
 
+#include "app/ColumnLengths.h"
 #include "app/DateFormats.h"
 #include "app/DeskClock.h"
+#include "app/Main.h"
 #include "app/MessageBox.h"
 
 #include <QDateTimeEdit>
@@ -16,7 +18,6 @@ Tfrm_EdtMeeting::Tfrm_EdtMeeting(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("编辑场次信息"));
     edtTitle = new QLineEdit(this);
     edtTitle->setObjectName("edtTitle");
-    edtTitle->setMaxLength(50);  // the width of Meeting.Title
     // Only the time of day counts; the date the value carries is kept as it came.
     auto picker = [this](const char* name) {
         auto* edit = new QDateTimeEdit(this);
@@ -61,6 +62,7 @@ void Tfrm_EdtMeeting::showEvent(QShowEvent* event) {
 
 void Tfrm_EdtMeeting::FormShow() {
     Execute = false;
+    LimitToColumns(frmMain->dba, "Meeting", {{edtTitle, "Title"}});
     if (Mode == ModeNew) {
         const QDateTime now = DeskClock::Now();
         edtTitle->clear();

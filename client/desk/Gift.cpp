@@ -144,11 +144,12 @@ void TfrmGift::btn2Click() {
     const QString where = "GiftCode=" + QuotedStr(Cell(row, Code));
     // What remains is worked out where it is kept: an exchange made while the editor
     // was open is not undone by this save.
-    const bool saved = RunInTransaction(dba, [&] {
-        return gift.UpdateToDB(dba, where) &&
-               dba.ExecuteCommand("update ExchangGift set Number=" + QString::number(editor.GiftNumber) +
-                                  "-ExchangNum where " + where);
-    }).code == 0;
+    const bool saved =
+        RunInTransaction(dba, [&] {
+            return Outcome(dba, gift.UpdateToDB(dba, where) && dba.ExecuteCommand("update ExchangGift set Number=" +
+                                                                                  QString::number(editor.GiftNumber) +
+                                                                                  "-ExchangNum where " + where));
+        }).code == 0;
     if (!saved) {
         Say(this, QStringLiteral("更新礼品数据库失败，请稍候再试！"));
         return;

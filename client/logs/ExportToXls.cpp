@@ -7,6 +7,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -78,7 +79,7 @@ QByteArray BoundSheet(quint32 position, const QByteArray& name) {
 }  // namespace
 
 TXlsWriter::TXlsWriter(const QString& fileName, bool withHeader, std::function<void()> breathe)
-    : fileName_(fileName), withHeader_(withHeader), breathe_(std::move(breathe)), file_(fileName) {}
+    : fileName_(fileName), withHeader_(withHeader), breathe_(std::move(breathe)), file_(fileName + ".XXXXXX") {}
 
 QString TXlsWriter::WriteBlock(TClientDataSet& block) {
     if (sheetStarts_.isEmpty()) {
@@ -107,20 +108,14 @@ QString TXlsWriter::Finish() {
         const QString failure = Open({});
         if (!failure.isEmpty()) return failure;
     }
-    if (!Record(kEof, {})) return Failure();
-    file_.close();
-    if (file_.error() != QFile::NoError) return Failure();
-    return sheetStarts_.size() > 1 ? PrependWorkbookGlobals() : QString();
-}
-
-void TXlsWriter::Discard() {
-    file_.close();
-    if (!sheetStarts_.isEmpty()) QFile::remove(fileName_);
+    if (!Record(kEof, {}) || !file_.flush()) return Failure();
+    return sheetStarts_.size() > 1 ? PrependWorkbookGlobals() : TakeName();
 }
 
 QString TXlsWriter::Open(const QList<TFieldDef>& fields) {
-    if (QFile::exists(fileName_) && !QFile::remove(fileName_)) return QStringLiteral("无法替换文件 ") + fileName_;
-    if (!file_.open(QIODevice::WriteOnly)) return file_.errorString();
+    if (!file_.open()) return file_.errorString();
+    // A temporary file is the owner's alone; the export is as readable as any file saved here.
+    file_.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     fields_ = fields;
     return BeginSheet() ? QString() : Failure();
 }
@@ -183,6 +178,16 @@ bool TXlsWriter::Raw(const QByteArray& bytes) { return file_.write(bytes) == byt
 
 bool TXlsWriter::Record(quint16 type, const QByteArray& data) { return Raw(RecordBytes(type, data)); }
 
+// One rename puts the finished file in the place of any earlier one, never leaving
+// the name without a whole file.
+QString TXlsWriter::TakeName() {
+    file_.close();
+    if (std::rename(QFile::encodeName(file_.fileName()).constData(), QFile::encodeName(fileName_).constData()) != 0)
+        return QStringLiteral("无法替换文件 ") + fileName_;
+    file_.setAutoRemove(false);
+    return {};
+}
+
 // Several sheets make a workbook, whose list of sheets must come first: the sheets
 // written so far are copied behind it into a new file that then takes the name.
 QString TXlsWriter::PrependWorkbookGlobals() {
@@ -196,7 +201,8 @@ QString TXlsWriter::PrependWorkbookGlobals() {
     for (qsizetype i = 0; i < sheetStarts_.size(); ++i) globals += BoundSheet(quint32(globalsSize + sheetStarts_[i]), names[i]);
     globals += RecordBytes(kEof, {});
 
-    QFile sheets(fileName_);
+    file_.close();
+    QFile sheets(file_.fileName());
     QSaveFile workbook(fileName_);
     if (!sheets.open(QIODevice::ReadOnly)) return sheets.errorString();
     if (!workbook.open(QIODevice::WriteOnly) || workbook.write(globals) != globals.size())

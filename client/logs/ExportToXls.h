@@ -2,7 +2,7 @@
 // Writes records as an Excel binary worksheet (BIFF records), record by record
 // without building the file in memory. Texts are written in the Chinese code page,
 // which a CODEPAGE record names so that any reader decodes them right.
-#include <QFile>
+#include <QTemporaryFile>
 #include <QList>
 #include <QString>
 #include <functional>
@@ -10,21 +10,21 @@
 #include "data/ClientDataSet.h"
 
 // A worksheet fed a block of records at a time, so an export holds one block, not
-// the whole result. The file is created (replacing any of that name) when the
-// first block arrives; that block's fields make the header row. A sheet holds
-// 65,536 rows: past that the records go on in a next sheet under the same header,
-// and the file becomes a workbook of those sheets. Failures come back as what went
-// wrong; what was written before a write failure stays on disk.
+// the whole result. The records go into a file of its own beside the one named,
+// begun when the first block arrives (its fields make the header row); only a
+// finished file takes the name, replacing any of that name, so an export that
+// fails part-way leaves an earlier file as it was. A sheet holds 65,536 rows: past
+// that the records go on in a next sheet under the same header, and the file
+// becomes a workbook of those sheets. Failures come back as what went wrong.
 class TXlsWriter {
 public:
     // After each record, breathe() runs (the window lets its events through).
     TXlsWriter(const QString& fileName, bool withHeader, std::function<void()> breathe = {});
 
     QString WriteBlock(TClientDataSet& block);
-    // Ends the file; empty on success.
+    // Ends the file and gives it the name; empty on success. A writer that does not
+    // finish leaves nothing behind.
     QString Finish();
-    // Removes what was written: the records could not all be read.
-    void Discard();
 
 private:
     QString Open(const QList<TFieldDef>& fields);
@@ -36,13 +36,14 @@ private:
     bool WritePending();
     bool Raw(const QByteArray& bytes);
     bool Record(quint16 type, const QByteArray& data);
+    QString TakeName();
     QString PrependWorkbookGlobals();
     QString Failure() const;
 
     QString fileName_;
     bool withHeader_;
     std::function<void()> breathe_;
-    QFile file_;
+    QTemporaryFile file_;
     QList<TFieldDef> fields_;
     QList<qint64> sheetStarts_;  // where each sheet's records begin in the file
     QByteArray pending_;         // the cells of the record being written

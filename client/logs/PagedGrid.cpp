@@ -226,17 +226,21 @@ void TPagedWindow::ExportToFile(int rightsPosition, const QString& prefix, const
     if (!RightGranted(frmMain->a_Operator->f_Rights(), rightsPosition)) return ShowRightsRefusal(this);
     const QString file = ChooseExportFile(prefix + DeskClock::Now().toString("yyyyMMddHHmmss"), filter);
     if (file.isEmpty()) return;
+    // While the export streams, any other call of the session would wait for the stream
+    // and the stream for that call: the window takes no clicks until the export ends,
+    // and between records the desk repaints but holds back the operator's input.
+    setEnabled(false);
     CreateProcessForm(nullptr, QStringLiteral("正在生成报表，请稍候......"));
     // Each block is written as it arrives, so memory stays that of one block.
-    TXlsWriter sheet(file, true, [] { QApplication::processEvents(); });
+    TXlsWriter sheet(file, true, [] { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
     QString failure;
     const bool read = frmMain->dba.ReadLargeDataset(exportSelect, 50, [&](TClientDataSet& block) {
         failure = sheet.WriteBlock(block);
         return failure.isEmpty();
     });
     if (read) failure = sheet.Finish();
-    else if (failure.isEmpty()) sheet.Discard();  // a read that broke off leaves no partial file
     FreeProcessForm();
+    setEnabled(true);
     if (!failure.isEmpty())
         Messages::show(this, failure, QStringLiteral("错误信息"), Messages::Icon::Error);
     else if (!read)

@@ -1,11 +1,13 @@
 #include "members/AddEmp.h"
 
+#include "app/ColumnLengths.h"
 #include "app/DeskClock.h"
 #include "app/Main.h"
 #include "app/MessageBox.h"
 #include "data/QuotedStr.h"
 #include "members/AddPhoto.h"
 #include "members/CommaText.h"
+#include "members/CustomFieldColumns.h"
 #include "members/FaceRequests.h"
 
 #include <QApplication>
@@ -209,6 +211,27 @@ void TfrmAddEmp::FormShow() {
     lblShopNo->setVisible(allShops);
     edtShopNo->setVisible(allShops);
     ShowCustomField();
+    LimitTextFields();
+}
+
+void TfrmAddEmp::LimitTextFields() {
+    const QList<TFieldDef> columns = TableColumns(frmMain->dba, "Employee");
+    LimitToColumns(columns, {{edtCardId, "CardId"},
+                             {edtName, "Name"},
+                             {edtCardFaceNo, "CardFaceNo"},
+                             {edtMobile, "Mobile"},
+                             {cbbSex->lineEdit(), "Sex"},
+                             {edtReferenceId, "ReferenceId"},
+                             {edtReference, "Reference"},
+                             {edtAddress, "Address"},
+                             {edtHometown, "Hometown"},
+                             {edtPrincipal, "Principal"},
+                             {edtShopNo, "ShopNo"}});
+    int i = 0;
+    for (cds2.First(); cds2.Active() && !cds2.Eof(); cds2.Next(), ++i) {
+        QLineEdit* edit = customEdits[i] ? customEdits[i] : customBoxes[i] ? customBoxes[i]->lineEdit() : nullptr;
+        if (edit) LimitToColumns(columns, {{edit, cds2.FieldByName("Field").AsString()}});
+    }
 }
 
 void TfrmAddEmp::ClearEdit() {
@@ -263,7 +286,7 @@ void TfrmAddEmp::ReleaseCustomControls() {
 
 void TfrmAddEmp::ShowCustomField() {
     ReleaseCustomControls();
-    if (!frmMain->dba.ReadDataset("select FieldName,Field,FieldType,Info  from CustomField order by Id", cds2)) {
+    if (!ReadCustomFields(this, "select FieldName,Field,FieldType,Info  from CustomField order by Id", cds2)) {
         ShowInformation(this, QStringLiteral("对不起，读取自定义字段记录失败，请稍后再试！"));
         return;
     }

@@ -94,6 +94,8 @@ protected:
 private:
     void Build();
     void FillCardLevels();
+    // Every text field, fixed or custom, holds no more than its Employee column.
+    void LimitTextFields();
     static void ShowPicture(QLabel* Image, const QPixmap& picture);
     bool HasPicture() const;
     void ReleaseCustomControls();

@@ -1,5 +1,6 @@
 #include "members/CardLevel.h"
 
+#include "app/ColumnLengths.h"
 #include "app/AuditRow.h"
 #include "app/Main.h"
 #include "app/MessageBox.h"
@@ -82,6 +83,7 @@ void TfrmCardLevel::Build() {
 }
 
 void TfrmCardLevel::FormShow() {
+    LimitToColumns(frmMain->dba, "CardLevel", {{edtLevelName, "LevelName"}});
     btn1Click();
     LevelList = TCardLevelList::ReadFromDB(frmMain->dba, {}, "Id");
     if (!LevelList) {
@@ -148,8 +150,9 @@ void TfrmCardLevel::InsertLevel(const QString& name, int points) {
     level->set_f_GetPoint(points);
     level->set_f_Remark(mmo1->toPlainText());
     const TCallError failure = RunInTransaction(dba, [&] {
-        return level->InsertToDB(dba) &&
-               dba.ExecuteCommand(AuditRowStatement(kAuditArea, 1, AuditDetail(QStringLiteral("新增"), name, points)));
+        return Outcome(
+            dba, level->InsertToDB(dba) && dba.ExecuteCommand(AuditRowStatement(
+                                               kAuditArea, 1, AuditDetail(QStringLiteral("新增"), name, points))));
     });
     if (!failure.ok()) {
         Messages::show(this,
@@ -180,8 +183,9 @@ void TfrmCardLevel::UpdateLevel(const QString& name, int points) {
     changed.set_f_Remark(mmo1->toPlainText());
     TDBAccessor& dba = frmMain->dba;
     const TCallError failure = RunInTransaction(dba, [&] {
-        return changed.UpdateToDB(dba, "Id=" + QString::number(changed.f_Id()) + " ") &&
-               dba.ExecuteCommand(AuditRowStatement(kAuditArea, 3, AuditDetail(QStringLiteral("编辑"), name, points)));
+        return Outcome(dba, changed.UpdateToDB(dba, "Id=" + QString::number(changed.f_Id()) + " ") &&
+                                dba.ExecuteCommand(AuditRowStatement(
+                                    kAuditArea, 3, AuditDetail(QStringLiteral("编辑"), name, points))));
     });
     if (!failure.ok()) {
         Messages::show(this, QStringLiteral("对不起，将会员等级记录更新到数据库时发生异常，未能正确写入，请稍后重试！"), kError,
@@ -219,8 +223,8 @@ void TfrmCardLevel::btn3Click() {
     const QString detail = QStringLiteral("删除会员等级（ID：") + id + QStringLiteral("名称：") + CellText(rzstrngrd1, row, 1) +
                            QStringLiteral("所得积分：") + CellText(rzstrngrd1, row, 2);
     const TCallError failure = RunInTransaction(dba, [&] {
-        return TCardLevel::DeleteFromDB(dba, "Id=" + QString::number(level->f_Id())) &&
-               dba.ExecuteCommand(AuditRowStatement(kAuditArea, 2, detail));
+        return Outcome(dba, TCardLevel::DeleteFromDB(dba, "Id=" + QString::number(level->f_Id())) &&
+                                dba.ExecuteCommand(AuditRowStatement(kAuditArea, 2, detail)));
     });
     if (!failure.ok()) {
         Messages::show(this, QStringLiteral("对不起，删除会员等级失败，请稍后再试！"), kError, Messages::Icon::Error);

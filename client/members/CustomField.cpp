@@ -1,5 +1,6 @@
 #include "members/CustomField.h"
 
+#include "app/ColumnLengths.h"
 #include "app/AuditRow.h"
 #include "app/Main.h"
 #include "app/MessageBox.h"
@@ -125,6 +126,7 @@ void TfrmCustomField::showEvent(QShowEvent* event) {
 }
 
 void TfrmCustomField::FormShow() {
+    LimitToColumns(frmMain->dba, "CustomField", {{edt1, "FieldName"}, {edt2, "Field"}, {edt4, "Info"}});
     FieldList = TCustomFieldList::ReadFromDB(frmMain->dba, {}, "ID");
     if (!FieldList) {
         // An empty window rather than a stale one; the database still refuses a taken column.
@@ -192,11 +194,13 @@ void TfrmCustomField::btn1Click() {
         if (!ColumnNameAccepted(field->f_Field())) return;
         const TCallError failure = RunInTransaction(frmMain->dba, [&] {
             TDBAccessor& dba = frmMain->dba;
-            return field->InsertToDB(dba) &&
-                   dba.ExecuteCommand("Alter Table Employee Add " + field->f_Field() + " Varchar(50)") &&
-                   dba.ExecuteCommand(AuditRowStatement(kAuditArea, 1,
-                                                        QStringLiteral("新增自定义字段成功，表：Employee 字段名称：") +
-                                                            edt1->text() + QStringLiteral("字段：") + edt2->text()));
+            return Outcome(
+                dba,
+                field->InsertToDB(dba) &&
+                    dba.ExecuteCommand("Alter Table Employee Add " + field->f_Field() + " Varchar(50)") &&
+                    dba.ExecuteCommand(AuditRowStatement(kAuditArea, 1,
+                                                         QStringLiteral("新增自定义字段成功，表：Employee 字段名称：") +
+                                                             edt1->text() + QStringLiteral("字段：") + edt2->text())));
         });
         if (!failure.ok()) {
             Messages::show(this, kWriteFailed, kNotice, Messages::Icon::Information);
@@ -209,10 +213,11 @@ void TfrmCustomField::btn1Click() {
     } else {
         const TCallError failure = RunInTransaction(frmMain->dba, [&] {
             TDBAccessor& dba = frmMain->dba;
-            return field->UpdateToDB(dba, " Field=" + QuotedStr(field->f_Field()) + " ") &&
-                   dba.ExecuteCommand(AuditRowStatement(kAuditArea, 3,
-                                                        QStringLiteral("修改自定义字段成功，表：Employee 字段名称：") +
-                                                            edt1->text() + QStringLiteral("字段：") + edt2->text()));
+            return Outcome(dba, field->UpdateToDB(dba, " Field=" + QuotedStr(field->f_Field()) + " ") &&
+                                    dba.ExecuteCommand(AuditRowStatement(
+                                        kAuditArea, 3,
+                                        QStringLiteral("修改自定义字段成功，表：Employee 字段名称：") + edt1->text() +
+                                            QStringLiteral("字段：") + edt2->text())));
         });
         if (!failure.ok()) {
             Messages::show(this, QStringLiteral("对不起，保存数据库时发生异常，未能正确写入，请稍候再试！"), kNotice,

@@ -1,5 +1,7 @@
 #include "members/EdtDepartment.h"
 
+#include "app/ColumnLengths.h"
+#include "app/Main.h"
 #include "app/MessageBox.h"
 #include "common/Gbk.h"
 #include "members/PinyinInitials.h"
@@ -16,18 +18,16 @@ Tfrm_EdtDepartment::Tfrm_EdtDepartment(QWidget* parent) : QDialog(parent) {
     auto* form = new QFormLayout;
     form->setContentsMargins(24, 20, 24, 16);
     form->setVerticalSpacing(12);
-    // At most what the table's columns hold.
-    auto field = [&](const char* name, const QString& label, int maxLength) {
+    auto field = [&](const char* name, const QString& label) {
         auto* edit = new QLineEdit(this);
         edit->setObjectName(name);
-        edit->setMaxLength(maxLength);
         edit->setMinimumWidth(180);
         form->addRow(label, edit);
         return edit;
     };
-    edtDepId = field("edtDepId", QStringLiteral("类别编号："), 12);
-    edt1 = field("edt1", QStringLiteral("类别名称："), 40);
-    edtPY = field("edtPY", QStringLiteral("拼音简码："), 20);
+    edtDepId = field("edtDepId", QStringLiteral("类别编号："));
+    edt1 = field("edt1", QStringLiteral("类别名称："));
+    edtPY = field("edtPY", QStringLiteral("拼音简码："));
 
     auto* pnl1 = new QWidget(this);
     pnl1->setObjectName("pnl1");
@@ -65,6 +65,7 @@ void Tfrm_EdtDepartment::showEvent(QShowEvent* event) {
 }
 
 void Tfrm_EdtDepartment::FormShow() {
+    LimitToColumns(frmMain->dba, "Department", {{edtDepId, "DepId"}, {edt1, "DepName"}, {edtPY, "PY"}});
     if (mode != ModeChange) return;
     // The name first: the stored code then replaces the one proposed for it.
     edt1->setText(DepName);

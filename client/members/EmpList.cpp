@@ -8,6 +8,7 @@
 #include "desk/Exchangpoint.h"
 #include "members/AddEmp.h"
 #include "members/CustomField.h"
+#include "members/CustomFieldColumns.h"
 #include "members/EmpListQueries.h"
 #include "members/StringGrid.h"
 
@@ -244,7 +245,7 @@ void TfrmEmpList::TreeviewShow() {
 }
 
 void TfrmEmpList::FillFieldCbb() {
-    if (!frmMain->dba.ReadDataset("select Field,FieldName from CustomField Order by Id", cds2)) {
+    if (!ReadCustomFields(this, "select Field,FieldName from CustomField Order by Id", cds2)) {
         Messages::show(this, QStringLiteral("对不起，读取自定义字段信息失败，请稍后再试！"), kHint,
                        Messages::Icon::Information);
         return;

@@ -2,11 +2,15 @@
 
 #include "data/DbAccessor.h"
 
-TCallError RunInTransaction(TDBAccessor& dba, const std::function<bool()>& steps) {
+TCallError RunInTransaction(TDBAccessor& dba, const std::function<TCallError()>& steps) {
     if (!dba.BeginTrans()) return dba.LastError();
-    if (steps() && dba.CommitTrans()) return {};
-    // Kept before the rollback, which records its own outcome.
-    const TCallError failure = dba.LastError();
+    TCallError failure = steps();
+    if (failure.ok()) {
+        if (dba.CommitTrans()) return {};
+        failure = dba.LastError();
+    }
     dba.RollbackTrans();
     return failure;
 }
+
+TCallError Outcome(const TTaskClient& client, bool succeeded) { return succeeded ? TCallError{} : client.LastError(); }

@@ -5,8 +5,12 @@
 #include <functional>
 
 class TDBAccessor;
+class TTaskClient;
 
-// Begins an accessor transaction, runs `steps` (false at the first step that
-// fails), then commits or rolls back. Answers the failure of the step that
-// failed, code 0 when everything was committed.
-TCallError RunInTransaction(TDBAccessor& dba, const std::function<bool()>& steps);
+// Begins an accessor transaction, runs `steps`, which answer the outcome of the
+// first step that failed (code 0 when all succeeded), then commits or rolls back.
+// Answers that failure, or the commit's, code 0 when everything was committed.
+TCallError RunInTransaction(TDBAccessor& dba, const std::function<TCallError()>& steps);
+
+// The outcome of the call that `client` has just answered with `succeeded`.
+TCallError Outcome(const TTaskClient& client, bool succeeded);

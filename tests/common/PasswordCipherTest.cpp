@@ -44,8 +44,11 @@ TEST(PasswordCipher, EveryStartValueAndByteRoundTrips) {
         EXPECT_EQ(decryptPassword(encryptPassword(password)), password);
 }
 
-TEST(PasswordCipher, MalformedTextDeciphersToEmpty) {
-    for (const char* bad : {"1", "XYZ1", "10G0"}) EXPECT_EQ(decryptPassword(bad), "") << bad;
+// Nothing the cipher writes looks like these, so none of them may pass for a password
+// (least of all for the empty one, which is stored as empty text).
+TEST(PasswordCipher, DamagedTextDoesNotDecipher) {
+    for (const char* bad : {"1", "XYZ1", "10G0", "1G", "10", "10000"}) EXPECT_EQ(decryptPassword(bad), std::nullopt) << bad;
+    EXPECT_EQ(decryptPassword(""), std::string());
 }
 
 }  // namespace

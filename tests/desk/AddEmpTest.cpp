@@ -386,6 +386,23 @@ TEST_F(MemberEditor, CustomFieldControlsFillTwoColumns) {
     EXPECT_EQ(w.customPickers[2]->date(), QDate(2023, 3, 8));
 }
 
+// The editor reads the same definitions: a column name that is no plain identifier
+// gets no control and is not written; the other fields work as before.
+TEST_F(MemberEditor, ACustomFieldWithAHostileColumnNameIsLeftOut) {
+    sql("insert into CustomField(FieldName,Field,FieldType,Info) values('密码','Name=''x'' --',0,'')");
+    sql("insert into CustomField(FieldName,Field,FieldType,Info) values('爱好','C_aihao',0,'')");
+    sql("Alter Table Employee Add C_aihao varchar(150)");
+    TfrmAddEmp& w = open();
+    EXPECT_EQ(texts(), std::vector<QString>{QStringLiteral("自定义字段“密码”的字段名称“Name='x' --”无效，已略过该字段！")});
+    ASSERT_EQ(w.customLabels.size(), 1u);
+    EXPECT_EQ(w.customLabels[0]->text(), QStringLiteral("爱好："));
+    fill("C021", QStringLiteral("周八"));
+    w.customEdits[0]->setText(QStringLiteral("游泳"));
+    save();
+    EXPECT_EQ(lastMessage(), kAdded);
+    EXPECT_EQ(read("select Name,C_aihao from Employee where CardId='C021'"), QStringList{QStringLiteral("周八|游泳")});
+}
+
 TEST_F(MemberEditor, CommaTextPartsAtCommasAndBlanks) {
     EXPECT_EQ(SplitCommaText(QStringLiteral("男,女")), (QStringList{QStringLiteral("男"), QStringLiteral("女")}));
     EXPECT_EQ(SplitCommaText("a b,c"), (QStringList{"a", "b", "c"}));

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace {
@@ -25,9 +26,11 @@ public:
     using TfrmEmpList::TfrmEmpList;
     QString exportTo;
     QString filter;
+    int exportsAsked = 0;
 
 protected:
     QString ChooseExportFile(const QString&, const QString& offered) override {
+        ++exportsAsked;
         filter = offered;
         return exportTo;
     }
@@ -114,6 +117,36 @@ TEST_F(MemberList, BranchOperatorsSeeAndExportTheirOwnShop) {
     mainWindow.a_Operator->set_f_RoleId("00");
     w.showEmpList();
     EXPECT_EQ(w.ListGrid1->rowCount(), 5);
+}
+
+// While the export streams, the session's next call would wait for the stream and
+// the stream for that call: the list takes no page turn and no second export until
+// the export has ended, and the export is whole.
+TEST_F(MemberList, ClicksDuringAnExportAreRefused) {
+    members(120);  // three pages, and three blocks for the export
+    ProbeList& w = open();
+    w.exportTo = dir.filePath("all.xls");
+    int clicks = 0;
+    QTimer clicker;
+    QObject::connect(&clicker, &QTimer::timeout, [&] {
+        if (!w.ProgressForm() || clicks == 2) return;  // only once the export is under way
+        ++clicks;
+        w.btn7->click();
+        w.BitBtn5->click();
+    });
+    clicker.start(0);
+    w.BitBtn5->click();
+    clicker.stop();
+
+    EXPECT_EQ(clicks, 2) << "the export let the clicks come";
+    EXPECT_TRUE(messages.shown.empty()) << texts().front().toStdString();
+    EXPECT_EQ(w.exportsAsked, 1);
+    EXPECT_EQ(w.CurrentPage11, 1);
+    EXPECT_EQ(w.ProgressForm(), nullptr);
+    EXPECT_TRUE(w.isEnabled());
+    const auto rows = Worksheet::Rows(w.exportTo);
+    ASSERT_EQ(rows.size(), 121);
+    EXPECT_EQ(rows[120].value(2), "M120");
 }
 
 TEST_F(MemberList, HeaderClicksTurnTheDirection) {
@@ -227,6 +260,28 @@ TEST_F(MemberList, CustomFieldsAddColumnsAndSearchItems) {
     w.edt1->setText("wx");
     w.btn1Click();
     EXPECT_EQ(column(1), QStringList{"M02"});
+}
+
+// A custom-field row written behind the desk's back whose column name is no plain
+// identifier never reaches the list's select or its search: the field is left out and
+// the operator is told which; the list works with the others.
+TEST_F(MemberList, ACustomFieldWithAHostileColumnNameIsLeftOut) {
+    sql("insert into CustomField(FieldName,Field,FieldType,Info) values('爱好','C_aihao',0,'')");
+    sql("insert into CustomField(FieldName,Field,FieldType,Info) values('密码','1 from Operator--',0,'')");
+    sql("Alter Table Employee Add C_aihao varchar(150)");
+    members(2);
+    sql("update Employee set C_aihao='游泳' where CardId='M02'");
+    ProbeList& w = open();
+    EXPECT_EQ(texts(), std::vector<QString>{QStringLiteral("自定义字段“密码”的字段名称“1 from Operator--”无效，已略过该字段！")});
+    EXPECT_EQ(column(1), (QStringList{"M01", "M02"}));
+    ASSERT_EQ(w.ListGrid1->columnCount(), 17);
+    EXPECT_EQ(w.ListGrid1->horizontalHeaderItem(16)->text(), QStringLiteral("爱好"));
+    ASSERT_EQ(w.cbb1->count(), 8);
+    w.cbb1->setCurrentIndex(7);
+    w.edt1->setText(QStringLiteral("游"));
+    w.btn1Click();
+    EXPECT_EQ(column(1), QStringList{"M02"});
+    EXPECT_EQ(messages.shown.size(), 1u);
 }
 
 TEST_F(MemberList, RightsGuardEachAction) {

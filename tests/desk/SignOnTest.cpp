@@ -67,6 +67,29 @@ TEST_F(SignOn, EmptyUnknownAndUnreachable) {
     EXPECT_FALSE(login->executed);
 }
 
+// A stored password that does not decipher is no password at all: an empty one typed
+// must not open the desk, and the password change must not take it as the old one.
+TEST_F(SignOn, DamagedStoredPasswordRefusesEmptyPassword) {
+    auto login = dialogWith("test-pass");
+    login->btnLoginClick();
+    ASSERT_TRUE(login->executed);
+    for (const char* damaged : {"ZZ", "1A2", "10G0", "10"}) {
+        sql(std::string("update Operator set OperatorPassword='") + damaged + "' where OperatorId='zq001'");
+        mainWindow.a_Operator->set_f_OperatorPassword(damaged);
+        TPasswordForm form(&mainWindow);
+        form.show();
+        form.btnOkClick();  // every field empty
+        EXPECT_EQ(form.result(), QDialog::Rejected) << damaged;
+
+        auto again = dialogWith("");
+        again->btnLoginClick();
+        EXPECT_FALSE(again->executed) << damaged;
+    }
+    std::vector<QString> expected;
+    for (int i = 0; i < 4; ++i) expected.insert(expected.end(), {QStringLiteral("原有密码不正确，拒绝修改！"), kInvalidPassword});
+    EXPECT_EQ(texts(), expected);
+}
+
 TEST_F(SignOn, EnterMovesOnThenSignsOn) {
     auto login = dialogWith("test-pass");
     login->edtUserId->setFocus();

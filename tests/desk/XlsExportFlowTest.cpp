@@ -147,17 +147,29 @@ TEST_F(XlsExportFlow, AnEmptyResultStillWritesTheHeader) {
 }
 
 // The server fails after it has sent some blocks: the rows already written are not
-// left behind as if they were the export.
-TEST_F(XlsExportFlow, AReadThatBreaksOffLeavesNoFile) {
+// left behind as if they were the export, and a file of that name from an earlier
+// export is kept as it was.
+TEST_F(XlsExportFlow, AReadThatBreaksOffLeavesTheFolderAsItWas) {
     addMembers(200);
-    // abs() of the smallest integer overflows: an error in row 120, after two blocks went out
-    // (row by row: the argument depends on the row, and the key order needs no sorting first).
-    exportInto("broken.xls", QStringLiteral("select Num as 序号,case when Num=120 then abs(Num-120-9223372036854775807-1) else Num end "
-                                       "as 值 from Employee order by Id"));
-    EXPECT_EQ(texts(), std::vector<QString>{QStringLiteral("对不起，读取统计报表数据集失败，请稍后再试！")});
-    EXPECT_EQ(messages.shown.back().caption, QStringLiteral("提示"));
-    EXPECT_EQ(window.ProgressForm(), nullptr);
-    EXPECT_FALSE(QFile::exists(window.exportTo));
+    const QByteArray earlier = "the export of yesterday";
+    QFile kept(dir.filePath("kept.xls"));
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+    kept.write(earlier);
+    kept.close();
+    const QStringList before = QDir(dir.path()).entryList(QDir::Files);
+
+    for (const QString name : {"broken.xls", "kept.xls"}) {
+        // abs() of the smallest integer overflows: an error in row 120, after two blocks went out
+        // (row by row: the argument depends on the row, and the key order needs no sorting first).
+        exportInto(name, QStringLiteral("select Num as 序号,case when Num=120 then abs(Num-120-9223372036854775807-1) else Num end "
+                                        "as 值 from Employee order by Id"));
+        EXPECT_EQ(texts().back(), QStringLiteral("对不起，读取统计报表数据集失败，请稍后再试！"));
+        EXPECT_EQ(messages.shown.back().caption, QStringLiteral("提示"));
+        EXPECT_EQ(window.ProgressForm(), nullptr);
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), before) << "no partial file, nothing left beside";
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), earlier);
 }
 
 }  // namespace

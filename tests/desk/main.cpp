@@ -1,10 +1,11 @@
-// Widget tests run without a display unless one is asked for. Around every test:
-// the process-wide settings are put back afterwards, and a message box nobody
-// answers fails the test instead of waiting for a person.
+// Widget tests run without a display unless one is asked for, under the desk's own
+// application object. Around every test: the process-wide settings are put back
+// afterwards, and a message box nobody answers fails the test instead of waiting
+// for a person.
 #include "ProcessSettingsGuard.h"
+#include "app/DeskApplication.h"
 #include "app/MessageBox.h"
 
-#include <QApplication>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -20,7 +21,7 @@ class EveryTest : public ::testing::EmptyTestEventListener {
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    TDeskApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new EveryTest);
     Messages::SetUnansweredHandler([](const Messages::Shown& box, const char* why) {
