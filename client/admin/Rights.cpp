@@ -8,8 +8,6 @@ bool RightGranted(const QString& rights, int position) {
     return rights.at(position - 1) != '0';
 }
 
-bool IsAdministrator(const QString& roleId) { return roleId == "00"; }
-
 void ShowRightsRefusal(QWidget* parent) {
     Messages::show(parent, QStringLiteral("对不起，您的账号操作权限不足，请联系系统管理员！"), QString(), Messages::Icon::None);
 }

@@ -7,9 +7,6 @@ class QWidget;
 
 bool RightGranted(const QString& rights, int position);
 
-// Role "00" is the administrator role.
-bool IsAdministrator(const QString& roleId);
-
 // Tests the signed-on operator's rights; a denied function shows the common
 // refusal and gives false.
 bool CheckRight(QWidget* parent, int position);

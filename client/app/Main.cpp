@@ -505,7 +505,7 @@ bool TfrmMain::FormCreate() {
     statusPanels[0]->setText(QStringLiteral("开发商：") + UGlobalvar::DeveloperName);
     statusPanels[1]->setText(QStringLiteral("操作员：") + a_Operator->f_OperatorName());
 
-    const bool administrator = a_Operator->f_RoleId() == "00";
+    const bool administrator = a_Operator->IsAdministrator();
     for (QAction* action : {actdatabaseset, actuserform, actroleform, actdepartmentlist}) action->setEnabled(administrator);
 
     userconn->BindRoleId(a_Operator->f_RoleId());

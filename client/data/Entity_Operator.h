@@ -3,6 +3,9 @@
 #include "data/EntityRecord.h"
 #include "data/EntityList.h"
 
+// Role "00" is the administrator role: it sees and may change every branch.
+bool IsAdministrator(const QString& roleId);
+
 class TOperator : public EntityRecord<TOperator> {
 public:
     static constexpr const char* TableName = "Operator";
@@ -27,6 +30,8 @@ public:
     ENTITY_COLUMN(DepartName)
     ENTITY_COLUMN(Rights)
     ENTITY_COLUMN(DepId)
+
+    bool IsAdministrator() const { return ::IsAdministrator(f_RoleId()); }
 };
 
 extern template class EntityRecord<TOperator>;

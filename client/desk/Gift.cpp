@@ -60,7 +60,7 @@ void TfrmGift::FormShow() {
     ListGrid->setHorizontalHeaderLabels({QStringLiteral("礼品编号"), QStringLiteral("礼品名称"), QStringLiteral("所需积分"),
                                          QStringLiteral("已兑换"), QStringLiteral("剩余数量"), QStringLiteral("分店编号")});
     const TOperator& op = *frmMain->a_Operator;
-    const QString condition = IsAdministrator(op.f_RoleId()) ? QString() : "ShopNo=" + QuotedStr(op.f_DepartId()) + " ";
+    const QString condition = op.IsAdministrator() ? QString() : "ShopNo=" + QuotedStr(op.f_DepartId()) + " ";
     ExchangGiftList = TExchangGiftList::ReadFromDB(frmMain->dba, condition, "GiftCode");
     ListGrid->clearContents();
     ListGrid->setRowCount(1);

@@ -207,7 +207,7 @@ void TfrmAddEmp::FormShow() {
     FillDepName();
     btn5->setVisible(frmMain->a_Operator->f_OperatorId() == QLatin1String("admin"));
     FillCardLevels();
-    const bool allShops = frmMain->a_Operator->f_RoleId() == QLatin1String("00");
+    const bool allShops = frmMain->a_Operator->IsAdministrator();
     lblShopNo->setVisible(allShops);
     edtShopNo->setVisible(allShops);
     ShowCustomField();
@@ -513,7 +513,7 @@ void TfrmAddEmp::BitBtn1Click() {
     record.PutBooleanGoods("IsBuy", cbbIsBuy->currentText() == QStringLiteral("是"));
     record.PutBooleanGoods("IsPrivilege", chkIsPrivilege->isChecked());
     record.PutBooleanGoods("IsLock", chkIsLock->isChecked());
-    record.PutStringGoods("ShopNo", frmMain->a_Operator->f_RoleId() == QLatin1String("00")
+    record.PutStringGoods("ShopNo", frmMain->a_Operator->IsAdministrator()
                                         ? edtShopNo->text().trimmed()
                                         : frmMain->a_Operator->f_DepartId());
 

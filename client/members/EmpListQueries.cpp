@@ -1,11 +1,12 @@
 #include "members/EmpListQueries.h"
 
+#include "data/Entity_Operator.h"
 #include "data/QuotedStr.h"
 
 namespace {
 
 QString OwnShopJoin(const QString& roleId, const QString& departId) {
-    if (roleId == QLatin1String("00")) return QStringLiteral("(EMPLOYEE INNER JOIN DEPARTMENT ON EMPLOYEE.DEPID=DEPARTMENT.ID) ");
+    if (IsAdministrator(roleId)) return QStringLiteral("(EMPLOYEE INNER JOIN DEPARTMENT ON EMPLOYEE.DEPID=DEPARTMENT.ID) ");
     return QStringLiteral("(EMPLOYEE INNER JOIN DEPARTMENT ON EMPLOYEE.DEPID=DEPARTMENT.ID and employee.shopno=") +
            QuotedStr(departId) + QStringLiteral(") ");
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The member list's two selects. Operators outside role "00" see their own shop
+// The member list's two selects. Operators outside the administrator role see their own shop
 // only. `condition` is a filter fragment starting with " and ", extending the last
 // join condition (the statements have no "where").
 #include <QString>

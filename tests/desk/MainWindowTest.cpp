@@ -7,6 +7,7 @@
 #include "app/LoginForm.h"
 #include "app/PasswordForm.h"
 #include "app/UBaseForm.h"
+#include "data/Entity_Operator.h"
 
 #include <QAction>
 #include <QBuffer>
