@@ -6,6 +6,7 @@
 #include "core/PagingQuery.h"
 #include "core/Records.h"
 #include "core/SessionCall.h"
+#include "common/StatementKind.h"
 
 #include <strings.h>
 
@@ -49,11 +50,6 @@ mw::Value firstValueAsText(const mw::Dataset& ds) {
     default: v.set_is_null(true); break;
     }
     return v;
-}
-
-bool startsWithSelect(const std::string& sql) {
-    size_t i = sql.find_first_not_of(" \t\r\n(");
-    return i != std::string::npos && strncasecmp(sql.c_str() + i, "select", 6) == 0;
 }
 
 }  // namespace
@@ -139,7 +135,7 @@ grpc::Status TaskService::ExecuteCommand(Ctx*, const mw::SqlRequest* req, mw::Ex
 
 grpc::Status TaskService::ExecuteSql(Ctx*, const mw::ExecuteRequest* req, mw::ExecuteReply* reply) {
     return inSession(req->session(), reply, [&](SessionCall& call) {
-        if (req->want_value() && startsWithSelect(req->sql())) {
+        if (req->want_value() && isSelectStatement(req->sql())) {
             *reply->mutable_value() = firstValueAsText(call.connection().query(req->sql()));
         } else {
             reply->set_rows_affected(call.connection().execute(req->sql()));

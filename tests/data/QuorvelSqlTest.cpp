@@ -95,6 +95,33 @@ TEST_F(QuorvelSqlTest, BatchesComeFromFilesOrStandardInputAllOrNothing)
     EXPECT_EQ(Scalar("select count(*) from Employee where CardId = 'S2'").toInt(), 0);
 }
 
+// quorvel-sql and the server's ExecuteSql decide alike which statements answer
+// with columns: the first prints a dataset, the second hands back the value.
+TEST_F(QuorvelSqlTest, SelectsAreToldApartAsTheServerTellsThem)
+{
+    AddThreeMembers();
+    struct Case {
+        QString sql;
+        QString value;  // empty: not a select, run for its row count
+    };
+    const Case cases[] = {
+        {"-- the highest\nselect max(Num) as v from Employee", "3"},
+        {"/* the highest */ select max(Num) as v from Employee", "3"},
+        {"with t as (select Num from Employee where Num < 3) select max(Num) as v from t", "2"},
+        {"with t as (select 'C001' as c) update Employee set Point = 4 where CardId in (select c from t)", {}},
+    };
+    for (const Case& c : cases) {
+        const SqlRun run = Run(Account() << "-c" << c.sql);
+        EXPECT_EQ(run.exitCode, 0) << c.sql.toStdString() << run.err.toStdString();
+        EXPECT_EQ(run.out, c.value.isEmpty() ? QString("1 rows affected\n") : "v\n" + c.value + "\n") << c.sql.toStdString();
+
+        QString value;
+        Expect(db_.ExecuteSql(c.sql, &value), qPrintable(c.sql));
+        EXPECT_EQ(value, c.value) << c.sql.toStdString();
+    }
+    EXPECT_EQ(Scalar("select Point from Employee where CardId = 'C001'").toInt(), 4);
+}
+
 TEST_F(QuorvelSqlTest, PagingPrintsTheTotalAndThePage)
 {
     AddThreeMembers();

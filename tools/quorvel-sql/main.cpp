@@ -4,8 +4,8 @@
 #include <QTextStream>
 
 #include "SqlOptions.h"
-#include "StatementKind.h"
 #include "TabularPrinter.h"
+#include "common/StatementKind.h"
 #include "data/DbAccessor.h"
 #include "data/QBParcel.h"
 #include "data/UserConnection.h"
@@ -55,7 +55,7 @@ int ReportFailure(const TDBAccessor& db)
 
 int RunCommand(TDBAccessor& db, const QString& sql)
 {
-    if (IsSelectStatement(sql)) {
+    if (quorvel::isSelectStatement(sql.toStdString())) {
         TClientDataSet dataSet;
         if (!db.ReadDataset(sql, dataSet))
             return ReportFailure(db);
