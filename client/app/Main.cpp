@@ -458,20 +458,16 @@ bool TfrmMain::FormCreate() {
 
     const ProfileFile ini(s_DefaultDir + kSettingsFile);
     if (ini.exists()) {
-        s_NodeAddress = ini.readString("System", "Node Server Address", "127.0.0.1", 32);
         s_MsgPort = ini.readInteger("System", "Message Port", 5882);
         s_TaskPort = ini.readInteger("System", "Task Port", 5881);
         s_WebPort = ini.readInteger("System", "Web Port", 1880);
         s_NodeId = ini.readString("System", "Node Id", "china", 32);
-        s_DatabaseId = ini.readString("System", "Database Id", "tovra", 48);
         s_ProvinceId = ini.readString("System", "Province List", "33", 200);
     } else {
-        s_NodeAddress = "127.0.0.1";
         s_MsgPort = 5882;
         s_TaskPort = 5881;
         s_WebPort = 1880;
         s_NodeId = "china";
-        s_DatabaseId = "zurider";
         s_ProvinceId = "33";
     }
     // The middleware's own settings; safe defaults when the file has none.
@@ -480,7 +476,8 @@ bool TfrmMain::FormCreate() {
     s_TlsCaFile = ini.readString("System", "TLS CA File", QString(), 260);
     s_FaceApiUrl = ini.readString("System", "Face API URL", "http://api.youtu.qq.com", 260);
 
-    // Whatever the file says, the desk works with its own database on the server it was built for.
+    // Whatever the file says ("Node Server Address", "Database Id"), the desk works with its
+    // own database on the server it was built for; only the network-settings dialog changes them.
     s_DatabaseId = "Quorvel";
     s_NodeAddress = QStringLiteral(QUORVEL_SERVER_ADDRESS);
 

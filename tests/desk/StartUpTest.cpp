@@ -34,6 +34,17 @@ TEST_F(StartUp, WithoutSettingsFileUsesBuiltInValues) {
     EXPECT_EQ(UGlobalvar::lockdays, 0);
 }
 
+TEST_F(StartUp, TheFileNamesNoOtherDatabaseOrServer) {
+    writeSettings();
+    ProfileFile ini(dir.filePath("tovra.ini"));
+    ini.writeString("System", "Database Id", "tovra");
+    ini.writeString("System", "Node Server Address", "10.9.9.9");
+    whenShown<TLoginForm>([](TLoginForm& login) { login.btnCancelClick(); });
+    EXPECT_FALSE(mainWindow.FormCreate());
+    EXPECT_EQ(mainWindow.s_DatabaseId, "Quorvel");
+    EXPECT_EQ(mainWindow.s_NodeAddress, QUORVEL_SERVER_ADDRESS);
+}
+
 TEST_F(StartUp, SignsOnAndReadsTheOrganisation) {
     writeSettings();
     ProfileFile(dir.filePath("tovra.ini")).writeInteger("System", "Web Port", 80);
