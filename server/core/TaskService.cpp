@@ -6,7 +6,7 @@
 #include "core/PagingQuery.h"
 #include "core/Records.h"
 #include "core/SessionCall.h"
-#include "common/StatementKind.h"
+#include "sql/StatementKind.h"
 
 #include <strings.h>
 
@@ -135,7 +135,7 @@ grpc::Status TaskService::ExecuteCommand(Ctx*, const mw::SqlRequest* req, mw::Ex
 
 grpc::Status TaskService::ExecuteSql(Ctx*, const mw::ExecuteRequest* req, mw::ExecuteReply* reply) {
     return inSession(req->session(), reply, [&](SessionCall& call) {
-        if (req->want_value() && isSelectStatement(req->sql())) {
+        if (req->want_value() && sql::isSelectStatement(req->sql())) {
             *reply->mutable_value() = firstValueAsText(call.connection().query(req->sql()));
         } else {
             reply->set_rows_affected(call.connection().execute(req->sql()));

@@ -5,7 +5,7 @@
 
 #include "SqlOptions.h"
 #include "TabularPrinter.h"
-#include "common/StatementKind.h"
+#include "sql/StatementKind.h"
 #include "data/DbAccessor.h"
 #include "data/QBParcel.h"
 #include "data/UserConnection.h"
@@ -55,7 +55,7 @@ int ReportFailure(const TDBAccessor& db)
 
 int RunCommand(TDBAccessor& db, const QString& sql)
 {
-    if (quorvel::isSelectStatement(sql.toStdString())) {
+    if (quorvel::sql::isSelectStatement(sql.toStdString())) {
         TClientDataSet dataSet;
         if (!db.ReadDataset(sql, dataSet))
             return ReportFailure(db);

@@ -1,4 +1,4 @@
-#include "common/StatementKind.h"
+#include "sql/StatementKind.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +39,7 @@ TEST(StatementKind, SelectsAreToldFromOtherStatements) {
         {"   ", false},
         {"with", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(quorvel::isSelectStatement(c.sql), c.select) << c.sql;
+    for (const Case& c : cases) EXPECT_EQ(quorvel::sql::isSelectStatement(c.sql), c.select) << c.sql;
 }
 
 }  // namespace

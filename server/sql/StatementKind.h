@@ -4,11 +4,12 @@
 // either side.
 #include <string_view>
 
-namespace quorvel {
+namespace quorvel::sql {
 
 // A select, possibly behind comments and opening parentheses, or a WITH whose
 // main statement is a select. A WITH that ends in insert, update or delete is no
-// select; nor is a word that merely starts with "select".
+// select; nor is a word that merely starts with "select", nor text that does not
+// tokenize.
 bool isSelectStatement(std::string_view sql);
 
-}  // namespace quorvel
+}  // namespace quorvel::sql
