@@ -10,7 +10,7 @@
 #include "core/Connection.h"
 #include "data/DbAccessor.h"
 #include "data/UserConnection.h"
-#include "logs/ExportToXls.h"
+#include "platform/ExportToXls.h"
 #include "members/EmpListQueries.h"
 
 #include <QCoreApplication>

@@ -1,26 +1,17 @@
 #include "app/Main.h"
 
-#include "app/DateFormats.h"
-#include "app/DeskClock.h"
+#include "app/FaceSignature.h"
 #include "app/LoginForm.h"
 #include "app/MessageBox.h"
+#include "app/ProcessForm.h"
 #include "app/ProfileFile.h"
+#include "app/Rights.h"
 #include "app/UGlobalvar.h"
 #include "common/BuildSettings.h"
 #include "common/PasswordCipher.h"
-#include "desk/FaceSignature.h"
-#include "desk/Meeting.h"
+#include "data/DateFormats.h"
+#include "data/DeskClock.h"
 #include "platform/HttpPost.h"
-
-#include "admin/Rights.h"
-#include "app/PasswordForm.h"
-#include "desk/CardSign.h"
-#include "desk/Gift.h"
-#include "members/AddEmp.h"
-#include "members/CardLevel.h"
-#include "members/Department.h"
-#include "members/EmpList.h"
-#include "app/ProcessForm.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -46,7 +37,8 @@ const QString kSettingsFile = QStringLiteral("tovra.ini");
 const QString kHomeTab = QStringLiteral("首页");
 constexpr int kStatusWidths[4] = {380, 160, 280, 50};
 
-// The functions opened through OpenMemu, from the menu, the toolbar and the tree alike.
+// The functions of the menu and the toolbar, opened through OpenMemu like the tree's.
+// Type 0 opens a tab, 1 a modal dialog; the right tested is the one the class registered.
 struct Function {
     const char* action;
     const char* menuCaption;
@@ -54,43 +46,31 @@ struct Function {
     const char* tabCaption;
     const char* className;
     int type;
-    int rights;
     const char* icon;
 };
 
 const Function kFunctions[] = {
-    {"actpasswordform", "登录密码修改", nullptr, "登录密码修改", "TPasswordForm", 1, 1, nullptr},
-    {"actdatabaseset", "数据库备份恢复", nullptr, "数据库备份恢复", "TfrmDatabaseSet", 1, 5, nullptr},
-    {"act5emplist", "人员信息", "会员信息", "会员信息列表", "TfrmEmpList", 0, 7, "emplist"},
-    {"act4addemp", "新增人员", "新增会员", "新增会员信息", "TfrmAddEmp", 0, 8, "addemp"},
-    {"act6cardlevel", "人员等级设置", nullptr, "会员等级设置", "TfrmCardLevel", 0, 13, nullptr},
-    {"act7department", "人员类别", "会员类别", "会员类别设置", "TfrmDepartment", 0, 14, "department"},
-    {"act8cardsign", "开始签到", "开始签到", "开始签到", "TfrmCardSign", 0, 15, "cardsign"},
-    {"act9signlog", "签到统计", "综合统计", "签到综合统计", "TfrmSignLog", 0, 16, "signlog"},
-    {"act10exchanglog", "礼品兑换统计", "兑换统计", "礼品兑换统计", "TfrmExchangLog", 0, 19, "exchanglog"},
-    {"act1AddPointLog", "手工添加积分记录", nullptr, "手工添加积分记录", "TfrmAddPointLog", 0, 20, nullptr},
-    {"act11todayremind", "今日提醒", "今日提醒", "今日提醒", "TfrmTodayRemind", 0, 21, "todayremind"},
-    {"act12smsmass", "短信群发", "短信群发", "短信群发", "TfrmSmsMass", 0, 24, "smsmass"},
-    {"act13smslog", "短信发送记录", "发送记录", "短信发送记录", "TfrmSmsLog", 0, 25, "smslog"},
-    {"actsysset", "系统参数设置", "参数设置", "系统参数设置", "TfrmSysSet", 0, 26, "sysset"},
-    {"act1SignDetailLog", "签到明细统计", "明细统计", "签到明细统计", "TfrmSignDetailLog", 0, 27, "signdetaillog"},
-    {"act1Gift", "礼品设置", "礼品设置", "礼品设置", "TfrmGift", 0, 28, "gift"},
-};
-
-// Menu entries that open their own dialog (rights position 0: no test).
-struct DialogEntry {
-    const char* action;
-    const char* caption;
-    const char* className;
-    int rights;
-};
-
-const DialogEntry kDialogs[] = {
-    {"actmeeting", "场次设置", "TfrmMeeting", 0},
-    {"actdepartmentlist", "分店设置", "TDepartmentListForm", 2},
-    {"actroleform", "角色设置", "TRoleForm", 3},
-    {"actuserform", "操作员设置", "TUserForm", 4},
-    {"actdomainform", "使用单位信息设置", "TDomainForm", 6},
+    {"actpasswordform", "登录密码修改", nullptr, "登录密码修改", "TPasswordForm", 1, nullptr},
+    {"actdatabaseset", "数据库备份恢复", nullptr, "数据库备份恢复", "TfrmDatabaseSet", 1, nullptr},
+    {"act5emplist", "人员信息", "会员信息", "会员信息列表", "TfrmEmpList", 0, "emplist"},
+    {"act4addemp", "新增人员", "新增会员", "新增会员信息", "TfrmAddEmp", 0, "addemp"},
+    {"act6cardlevel", "人员等级设置", nullptr, "会员等级设置", "TfrmCardLevel", 0, nullptr},
+    {"act7department", "人员类别", "会员类别", "会员类别设置", "TfrmDepartment", 0, "department"},
+    {"act8cardsign", "开始签到", "开始签到", "开始签到", "TfrmCardSign", 0, "cardsign"},
+    {"act9signlog", "签到统计", "综合统计", "签到综合统计", "TfrmSignLog", 0, "signlog"},
+    {"act10exchanglog", "礼品兑换统计", "兑换统计", "礼品兑换统计", "TfrmExchangLog", 0, "exchanglog"},
+    {"act1AddPointLog", "手工添加积分记录", nullptr, "手工添加积分记录", "TfrmAddPointLog", 0, nullptr},
+    {"act11todayremind", "今日提醒", "今日提醒", "今日提醒", "TfrmTodayRemind", 0, "todayremind"},
+    {"act12smsmass", "短信群发", "短信群发", "短信群发", "TfrmSmsMass", 0, "smsmass"},
+    {"act13smslog", "短信发送记录", "发送记录", "短信发送记录", "TfrmSmsLog", 0, "smslog"},
+    {"actsysset", "系统参数设置", "参数设置", "系统参数设置", "TfrmSysSet", 0, "sysset"},
+    {"act1SignDetailLog", "签到明细统计", "明细统计", "签到明细统计", "TfrmSignDetailLog", 0, "signdetaillog"},
+    {"act1Gift", "礼品设置", "礼品设置", "礼品设置", "TfrmGift", 0, "gift"},
+    {"actmeeting", "场次设置", nullptr, "场次设置", "TfrmMeeting", 1, nullptr},
+    {"actdepartmentlist", "分店设置", nullptr, "分店设置", "TDepartmentListForm", 1, nullptr},
+    {"actroleform", "角色设置", nullptr, "角色设置", "TRoleForm", 1, nullptr},
+    {"actuserform", "操作员设置", nullptr, "操作员设置", "TUserForm", 1, nullptr},
+    {"actdomainform", "使用单位信息设置", nullptr, "使用单位信息设置", "TDomainForm", 1, nullptr},
 };
 
 // Each menu in order; "-" is a separator.
@@ -144,15 +124,10 @@ void TfrmMain::BuildMenuAndToolbar() {
         if (f.icon) action->setIcon(QIcon(QStringLiteral(":/toolbar/%1.png").arg(f.icon)));
         action->setIconText(QString::fromUtf8(f.toolCaption ? f.toolCaption : f.menuCaption));
         connect(action, &QAction::triggered, this, [this, f] {
-            OpenMemu(QString::fromUtf8(f.tabCaption), f.className, f.type, f.rights);
+            const FormClass* formClass = forms.Find(f.className);
+            OpenMemu(QString::fromUtf8(f.tabCaption), f.className, f.type, formClass ? formClass->rights : 0);
         });
         actions.insert(f.action, action);
-    }
-    for (const DialogEntry& d : kDialogs) {
-        auto* action = new QAction(QString::fromUtf8(d.caption), this);
-        action->setObjectName(d.action);
-        connect(action, &QAction::triggered, this, [this, d] { OpenDialog(d.className, d.rights); });
-        actions.insert(d.action, action);
     }
     auto* close = new QAction(QStringLiteral("退出系统"), this);
     close->setObjectName("act14close");
@@ -249,16 +224,7 @@ void TfrmMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
 }
 
-void TfrmMain::RegFormClass() {
-    forms.RegisterDialog<TPasswordForm>("TPasswordForm");
-    forms.RegisterModule<TfrmCardSign>("TfrmCardSign");
-    forms.RegisterModule<TfrmGift>("TfrmGift");
-    forms.RegisterModule<TfrmCardLevel>("TfrmCardLevel");
-    forms.RegisterModule<TfrmDepartment>("TfrmDepartment");
-    forms.RegisterModule<TfrmAddEmp>("TfrmAddEmp");
-    forms.RegisterModule<TfrmEmpList>("TfrmEmpList");
-    forms.RegisterDialog<TfrmMeeting>("TfrmMeeting");
-}
+void TfrmMain::RegFormClass() { forms = FormRegistry::Program(); }
 
 void TfrmMain::FillTree(QTreeWidget* tree) {
     TClientDataSet cds;
@@ -335,14 +301,6 @@ QWidget* TfrmMain::OpenInTab(const QString& caption, const QString& className) {
     });
     window->show();
     return window;
-}
-
-void TfrmMain::OpenDialog(const QString& className, int rightsPosition) {
-    if (rightsPosition > 0 && !CheckRight(this, rightsPosition)) return;
-    const FormClass* formClass = forms.Find(className);
-    if (!formClass) return;
-    std::unique_ptr<QWidget> window(formClass->create(nullptr));
-    if (auto* dialog = qobject_cast<QDialog*>(window.get())) dialog->exec();
 }
 
 int TfrmMain::findpage(const QString& scaption) {

@@ -52,7 +52,7 @@ public:
     // Nothing for a stored text the cipher cannot have written.
     std::optional<QString> DecryptPassword(const QString& enciphered) const;
 
-    // Windows by class name, and the function tree from table funtree.
+    // The window classes the program registered, and the function tree from table funtree.
     void RegFormClass();
     void FillTree(QTreeWidget* tree);
     void OpenMemu(const QString& AfrmCaption, const QString& AfrmName, int AfrmType, int ARights);
@@ -129,7 +129,6 @@ private:
     void SystimerTimer();
     void tv1DblClick();
     void CloseTab(int index);
-    void OpenDialog(const QString& className, int rightsPosition);
     bool ReadDomain();
     void BuildMenuAndToolbar();
     void BuildWorkArea();

@@ -1,12 +1,13 @@
 #include "desk/CardSign.h"
 
-#include "app/DateFormats.h"
-#include "app/DeskClock.h"
+#include "app/FormRegistry.h"
+#include "data/DateFormats.h"
+#include "data/DeskClock.h"
 #include "app/Main.h"
 #include "app/MessageBox.h"
 #include "app/UGlobalvar.h"
 #include "data/QuotedStr.h"
-#include "desk/GiftExchange.h"
+#include "shared/GiftExchange.h"
 #include "desk/SignInWriter.h"
 #include "desk/VoicePrompts.h"
 #include "platform/DeskServices.h"
@@ -23,6 +24,8 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
+
+REGISTER_FORM_CLASS(TfrmCardSign, 15);
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "desk/EdtMeeting.h"
 
 #include "app/ColumnLengths.h"
-#include "app/DateFormats.h"
-#include "app/DeskClock.h"
+#include "data/DateFormats.h"
+#include "data/DeskClock.h"
 #include "app/Main.h"
 #include "app/MessageBox.h"
 

@@ -1,10 +1,11 @@
 #include "desk/Gift.h"
 
-#include "admin/Rights.h"
+#include "app/FormRegistry.h"
+#include "app/Rights.h"
 #include "app/Main.h"
 #include "app/MessageBox.h"
 #include "data/QuotedStr.h"
-#include "members/RunInTransaction.h"
+#include "data/RunInTransaction.h"
 #include "desk/EdtGift.h"
 
 #include <QHBoxLayout>
@@ -13,6 +14,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+REGISTER_FORM_CLASS(TfrmGift, 28);
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "desk/Meeting.h"
 
-#include "app/DateFormats.h"
+#include "app/FormRegistry.h"
+#include "data/DateFormats.h"
 #include "app/Main.h"
 #include "app/ListView.h"
 #include "app/MessageBox.h"
@@ -11,6 +12,8 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+REGISTER_FORM_CLASS(TfrmMeeting, 0);
 
 TfrmMeeting::TfrmMeeting(QWidget* parent) : QDialog(parent), MeetingList(std::make_unique<TMeetingList>()) {
     setObjectName("frmMeeting");

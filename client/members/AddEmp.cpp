@@ -1,7 +1,8 @@
 #include "members/AddEmp.h"
 
+#include "app/FormRegistry.h"
 #include "app/ColumnLengths.h"
-#include "app/DeskClock.h"
+#include "data/DeskClock.h"
 #include "app/Main.h"
 #include "app/MessageBox.h"
 #include "data/QuotedStr.h"
@@ -29,6 +30,8 @@
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+REGISTER_FORM_CLASS(TfrmAddEmp, 8);
 
 namespace {
 

@@ -2,7 +2,7 @@
 // The member editor: registers a member or changes one, with the photo, the
 // custom fields' values, and the member's face at the face service. After a
 // save it clears itself for the next member.
-#include "app/DeskClock.h"
+#include "data/DeskClock.h"
 #include "app/UBaseForm.h"
 #include "data/ClientDataSet.h"
 

@@ -1,11 +1,12 @@
 #include "members/CardLevel.h"
 
+#include "app/FormRegistry.h"
 #include "app/ColumnLengths.h"
 #include "app/AuditRow.h"
 #include "app/Main.h"
 #include "app/MessageBox.h"
 #include "data/QuotedStr.h"
-#include "members/RunInTransaction.h"
+#include "data/RunInTransaction.h"
 #include "members/StringGrid.h"
 
 #include <QFormLayout>
@@ -16,6 +17,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+REGISTER_FORM_CLASS(TfrmCardLevel, 13);
 
 namespace {
 

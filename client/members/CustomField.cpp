@@ -6,7 +6,7 @@
 #include "app/MessageBox.h"
 #include "common/SqlQuote.h"
 #include "data/QuotedStr.h"
-#include "members/RunInTransaction.h"
+#include "data/RunInTransaction.h"
 #include "members/StringGrid.h"
 
 #include <QApplication>

@@ -1,5 +1,6 @@
 #include "members/Department.h"
 
+#include "app/FormRegistry.h"
 #include "app/Main.h"
 #include "app/ListView.h"
 #include "app/MessageBox.h"
@@ -10,6 +11,8 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+REGISTER_FORM_CLASS(TfrmDepartment, 14);
 
 namespace {
 

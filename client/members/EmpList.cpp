@@ -1,11 +1,12 @@
 #include "members/EmpList.h"
 
-#include "admin/Rights.h"
+#include "app/FormRegistry.h"
+#include "app/Rights.h"
 #include "app/Main.h"
 #include "app/MessageBox.h"
 #include "data/QuotedStr.h"
-#include "desk/AddPoint.h"
-#include "desk/Exchangpoint.h"
+#include "shared/AddPoint.h"
+#include "shared/Exchangpoint.h"
 #include "members/AddEmp.h"
 #include "members/CustomField.h"
 #include "members/CustomFieldColumns.h"
@@ -24,6 +25,8 @@
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+REGISTER_FORM_CLASS(TfrmEmpList, 7);
 
 namespace {
 

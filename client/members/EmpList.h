@@ -2,7 +2,7 @@
 // The member list: fifty members a page, filtered by a category of the tree or
 // by one search column, sorted by a header click; from here members are added,
 // changed, deleted, exported, credited points and given gifts.
-#include "logs/PagedGrid.h"
+#include "app/PagedGrid.h"
 
 class QAction;
 class QComboBox;

@@ -1,6 +1,6 @@
 #include "platform/QtTicketPrinter.h"
 
-#include "desk/TicketLayout.h"
+#include "platform/TicketLayout.h"
 
 #include <QFile>
 #include <QPainter>

@@ -1,7 +1,7 @@
 // Changing a member's points by hand, against the real server.
 #include "DeskFixture.h"
 
-#include "desk/AddPoint.h"
+#include "shared/AddPoint.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

@@ -2,7 +2,7 @@
 // long text typed into each is cut at its column's declared width.
 #include "DeskFixture.h"
 
-#include "app/PasswordForm.h"
+#include "admin/PasswordForm.h"
 #include "desk/EdtGift.h"
 #include "desk/EdtMeeting.h"
 #include "members/AddEmp.h"

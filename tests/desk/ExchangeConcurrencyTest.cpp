@@ -5,7 +5,7 @@
 #include "WireClient.h"
 
 #include "data/DbAccessor.h"
-#include "desk/ExchangeWriter.h"
+#include "shared/ExchangeWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "DeskFixture.h"
 
 #include "desk/CardSign.h"
-#include "desk/Exchangpoint.h"
+#include "shared/Exchangpoint.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

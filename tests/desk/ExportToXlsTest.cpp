@@ -1,7 +1,7 @@
 // The worksheet file, read back record by record.
 #include "WorksheetCells.h"
 #include "data/ClientDataSet.h"
-#include "logs/ExportToXls.h"
+#include "platform/ExportToXls.h"
 
 #include <QFile>
 #include <QTemporaryDir>

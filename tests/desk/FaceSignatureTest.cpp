@@ -1,5 +1,5 @@
 #include "app/UGlobalvar.h"
-#include "desk/FaceSignature.h"
+#include "app/FaceSignature.h"
 
 #include <gtest/gtest.h>
 

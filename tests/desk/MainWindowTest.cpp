@@ -2,10 +2,10 @@
 #include "DeskFixture.h"
 #include "WireClient.h"
 
-#include "admin/Rights.h"
+#include "app/Rights.h"
 #include "app/AuditRow.h"
 #include "app/LoginForm.h"
-#include "app/PasswordForm.h"
+#include "admin/PasswordForm.h"
 #include "app/UBaseForm.h"
 #include "data/Entity_Operator.h"
 
@@ -88,6 +88,8 @@ TEST_F(MainWindow, MenusToolbarAndTreeAfterSignOn) {
 
 TEST_F(MainWindow, RightsDecideWhatOpens) {
     signOn();
+    // The branch list is not built yet; a stand-in registers its right as it will.
+    mainWindow.forms.RegisterDialog<QDialog>("TDepartmentListForm", 2);
     mainWindow.a_Operator->set_f_Rights("1011" + QString(27, '1'));
     action("actdepartmentlist")->trigger();
     EXPECT_EQ(texts(), std::vector<QString>{kRefusal});

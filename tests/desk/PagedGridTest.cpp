@@ -1,7 +1,7 @@
 // The paged list machinery against the real paging procedure.
 #include "DeskFixture.h"
 
-#include "logs/PagedGrid.h"
+#include "app/PagedGrid.h"
 
 #include <QFile>
 #include <QLineEdit>

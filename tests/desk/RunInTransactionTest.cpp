@@ -4,7 +4,7 @@
 #include "DeskFixture.h"
 
 #include "data/DbAccessor.h"
-#include "members/RunInTransaction.h"
+#include "data/RunInTransaction.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include "DeskFixture.h"
 
 #include "app/LoginForm.h"
-#include "app/PasswordForm.h"
+#include "admin/PasswordForm.h"
 #include "app/SetupForm.h"
 #include "data/QuotedStr.h"
 

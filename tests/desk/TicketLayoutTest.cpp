@@ -1,5 +1,5 @@
 #include "TicketSamples.h"
-#include "desk/TicketLayout.h"
+#include "platform/TicketLayout.h"
 
 #include <gtest/gtest.h>
 

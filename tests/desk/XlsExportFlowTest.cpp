@@ -3,7 +3,7 @@
 // is not Chinese, so the file itself must say how its texts are encoded.
 #include "DeskFixture.h"
 
-#include "logs/PagedGrid.h"
+#include "app/PagedGrid.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "desk/Exchangpoint.h"
+#include "shared/Exchangpoint.h"
 
 #include "app/DialogLayout.h"
 #include "app/MessageBox.h"
-#include "desk/GiftExchange.h"
+#include "shared/GiftExchange.h"
 
 #include <QComboBox>
 #include <QFormLayout>

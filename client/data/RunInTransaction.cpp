@@ -1,4 +1,4 @@
-#include "members/RunInTransaction.h"
+#include "data/RunInTransaction.h"
 
 #include "data/DbAccessor.h"
 

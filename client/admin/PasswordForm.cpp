@@ -1,5 +1,6 @@
-#include "app/PasswordForm.h"
+#include "admin/PasswordForm.h"
 
+#include "app/FormRegistry.h"
 #include "app/ColumnLengths.h"
 #include "app/DialogLayout.h"
 #include "app/Main.h"
@@ -10,6 +11,8 @@
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPushButton>
+
+REGISTER_FORM_CLASS(TPasswordForm, 1);
 
 TPasswordForm::TPasswordForm(QWidget* parent) : QDialog(parent) {
     setObjectName("PasswordForm");

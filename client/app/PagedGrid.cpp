@@ -1,13 +1,13 @@
-#include "logs/PagedGrid.h"
+#include "app/PagedGrid.h"
 
-#include "admin/Rights.h"
+#include "app/Rights.h"
 #include "app/DigitsOnly.h"
-#include "app/DeskClock.h"
+#include "data/DeskClock.h"
 #include "app/Main.h"
 #include "app/MessageBox.h"
 #include "data/DbAccessor.h"
 #include "data/QBParcel.h"
-#include "logs/ExportToXls.h"
+#include "platform/ExportToXls.h"
 
 #include <QApplication>
 #include <QDateTime>

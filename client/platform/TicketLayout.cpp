@@ -1,4 +1,4 @@
-#include "desk/TicketLayout.h"
+#include "platform/TicketLayout.h"
 
 #include <QRegularExpression>
 #include <QXmlStreamReader>

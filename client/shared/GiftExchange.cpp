@@ -1,9 +1,9 @@
-#include "desk/GiftExchange.h"
+#include "shared/GiftExchange.h"
 
 #include "app/Main.h"
 #include "app/MessageBox.h"
 #include "data/ClientDataSet.h"
-#include "desk/ExchangeWriter.h"
+#include "shared/ExchangeWriter.h"
 
 #include <QComboBox>
 #include <QLabel>

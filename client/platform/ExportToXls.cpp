@@ -1,6 +1,6 @@
-#include "logs/ExportToXls.h"
+#include "platform/ExportToXls.h"
 
-#include "app/DateFormats.h"
+#include "data/DateFormats.h"
 #include "common/Gbk.h"
 
 #include <QSaveFile>

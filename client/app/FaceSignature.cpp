@@ -1,6 +1,6 @@
-#include "desk/FaceSignature.h"
+#include "app/FaceSignature.h"
 
-#include "app/DateFormats.h"
+#include "data/DateFormats.h"
 #include "app/MessageBox.h"
 #include "app/UGlobalvar.h"
 #include "data/DbAccessor.h"

@@ -1,4 +1,4 @@
-#include "desk/AddPoint.h"
+#include "shared/AddPoint.h"
 
 #include "app/DialogLayout.h"
 #include "app/Main.h"

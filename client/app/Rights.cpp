@@ -1,4 +1,4 @@
-#include "admin/Rights.h"
+#include "app/Rights.h"
 
 #include "app/Main.h"
 #include "app/MessageBox.h"

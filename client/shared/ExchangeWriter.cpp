@@ -1,4 +1,4 @@
-#include "desk/ExchangeWriter.h"
+#include "shared/ExchangeWriter.h"
 
 #include "data/ClientDataSet.h"
 #include "data/DbAccessor.h"
