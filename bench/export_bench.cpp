@@ -10,8 +10,8 @@
 #include "core/Connection.h"
 #include "data/DbAccessor.h"
 #include "data/UserConnection.h"
-#include "platform/ExportToXls.h"
 #include "members/EmpListQueries.h"
+#include "platform/ExportToXls.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -48,7 +48,8 @@ void FillMembers(const quorvel::testing::TestServer& server, int rows) {
     db.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<" + std::to_string(rows) +
             ") INSERT INTO Employee(CardId,CardFaceNo,Name,Mobile,Sex,Birthday,DepId,LevelID,Num,Point,Reference,"
             "Address,Hometown,Remark,ShopNo) SELECT printf('S%06d',i),printf('F%06d',i),'会员'||i,printf('139%08d',i),"
-            "'男','1990-01-01',1,1,i%300,i%5000,'介绍人'||(i%100),'浙江省杭州市西湖区文三路'||i||'号','浙江杭州','备注'||i,'00' FROM n");
+            "'男','1990-01-01',1,1,i%300,i%5000,'介绍人'||(i%100),'浙江省杭州市西湖区文三路'||i||'号','浙江杭州','备注'"
+            "||i,'00' FROM n");
 }
 
 int RunOne(const QString& mode, int rows) {
@@ -107,7 +108,8 @@ int main(int argc, char** argv) {
     const QStringList args = app.arguments();
     if (args.size() == 3) return RunOne(args[1], args[2].toInt());
 
-    std::printf("member list export, blocks of 50 (stream: written as they arrive; whole: one dataset, then written)\n");
+    std::printf(
+        "member list export, blocks of 50 (stream: written as they arrive; whole: one dataset, then written)\n");
     std::fflush(stdout);  // before the runs' own lines
     for (const char* mode : {"stream", "whole"}) {
         for (int rows : {10000, 100000}) {

@@ -48,8 +48,8 @@ std::pair<Figures, Figures> measurePair(int runs, const std::function<void(int)>
 }
 
 void report(const char* name, const Figures& server, const Figures& direct) {
-    std::printf("%-28s server p50 %8.3f ms  p99 %8.3f ms | direct p50 %8.3f ms  p99 %8.3f ms | ratio p50 %5.2fx\n", name,
-                server.p50, server.p99, direct.p50, direct.p99, server.p50 / direct.p50);
+    std::printf("%-28s server p50 %8.3f ms  p99 %8.3f ms | direct p50 %8.3f ms  p99 %8.3f ms | ratio p50 %5.2fx\n",
+                name, server.p50, server.p99, direct.p50, direct.p99, server.p50 / direct.p50);
 }
 
 void check(bool ok, const std::string& what) {
@@ -73,7 +73,9 @@ void populate(server::Connection& db, int members, int signIns) {
             "printf('%02d',i%5),'地址' FROM n");
     db.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<" + std::to_string(signIns) +
             ") INSERT INTO SignLog(CardId,number,MeetingId,shopno,signway,CreateTime) "
-            "SELECT printf('C%07d',(i*7919)%" + std::to_string(members) + "+1),i%50+1,0,printf('%02d',i%5),0,"
+            "SELECT printf('C%07d',(i*7919)%" +
+            std::to_string(members) +
+            "+1),i%50+1,0,printf('%02d',i%5),0,"
             "strftime('%Y-%m-%d %H:%M:%f','2024-01-01',(i/3000)||' days',(i%3000)||' seconds') FROM n");
     db.exec("COMMIT");
     db.exec("ANALYZE");
@@ -95,7 +97,8 @@ int main(int argc, char** argv) {
 
     // The sign-in batch of the desk: one row into the log, the member's count and points.
     auto batchFor = [&](int i) {
-        const std::string card = "C" + std::string(7 - std::min<size_t>(7, std::to_string(i % members + 1).size()), '0') +
+        const std::string card = "C" +
+                                 std::string(7 - std::min<size_t>(7, std::to_string(i % members + 1).size()), '0') +
                                  std::to_string(i % members + 1);
         return std::vector<std::string>{
             "insert into SignLog(CardId,number,MeetingId,shopno,signway) values('" + card + "',1,0,'01',0) ",
@@ -129,7 +132,8 @@ int main(int argc, char** argv) {
     auto directPage = [&](int page) {
         auto run = [&](const std::string& text) {
             sqlite3_stmt* stmt = nullptr;
-            check(sqlite3_prepare_v2(direct.handle(), text.c_str(), -1, &stmt, nullptr) == SQLITE_OK, sqlite3_errmsg(direct.handle()));
+            check(sqlite3_prepare_v2(direct.handle(), text.c_str(), -1, &stmt, nullptr) == SQLITE_OK,
+                  sqlite3_errmsg(direct.handle()));
             while (sqlite3_step(stmt) == SQLITE_ROW) {
                 for (int c = 0; c < sqlite3_column_count(stmt); ++c) sqlite3_column_text(stmt, c);
             }
@@ -142,7 +146,8 @@ int main(int argc, char** argv) {
         direct.exec("COMMIT");
     };
     const int pageRuns = 20;
-    for (const auto& [name, page] : {std::pair{"PagingQuery page 1", 1}, std::pair{"PagingQuery last page", lastPage}}) {
+    for (const auto& [name, page] :
+         {std::pair{"PagingQuery page 1", 1}, std::pair{"PagingQuery last page", lastPage}}) {
         const auto [viaServer, straight] = measurePair(
             pageRuns, [&](int) { check(desk.page(detail, page, pageSize).error().code() == 0, "PagingQuery failed"); },
             [&](int) { directPage(page); });

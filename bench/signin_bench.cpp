@@ -48,16 +48,20 @@ std::vector<std::string> attemptStatements(const QString& c, int serial) {
     const QString today = QDate::currentDate().toString("yyyy-MM-dd");
     const QStringList all = {
         "SELECT Employee.CardId,DepName,Sex,Name,datediff(year,Birthday,getdate()) as Age,Birthday,Num,getpoint,Point,"
-        "Address,Mobile,Photo,CardFaceNo,his,employee.remark,IsLock,IsPrivilege FROM (Employee inner join Department on "
-        "Employee.DepId=Department.Id) inner join CardLevel on employee.levelid=cardlevel.id and (Employee.CardId=" + v +
-            " or Employee.Mobile=" + v + " or CardFaceNo=" + v + ") ",
+        "Address,Mobile,Photo,CardFaceNo,his,employee.remark,IsLock,IsPrivilege FROM (Employee inner join Department "
+        "on "
+        "Employee.DepId=Department.Id) inner join CardLevel on employee.levelid=cardlevel.id and (Employee.CardId=" +
+            v + " or Employee.Mobile=" + v + " or CardFaceNo=" + v + ") ",
         "select top 1 CreateTime from SignLog where Cardid=" + v + " order by Id desc ",
-        "SELECT Count(*) as num FROM Employee inner join SignLog on Employee.CardId=SignLog.CardId and Employee.CardId=" + v +
-            " and IsPrivilege=0 and datediff(dd,SignLog.CreateTime,getdate())=0 ",
+        "SELECT Count(*) as num FROM Employee inner join SignLog on Employee.CardId=SignLog.CardId and "
+        "Employee.CardId=" +
+            v + " and IsPrivilege=0 and datediff(dd,SignLog.CreateTime,getdate())=0 ",
         SerialCountStatement("00", 0),
-        "insert into SignLog(CardId,number,MeetingId,shopno,signway) values(" + v + "," + QString::number(serial) + ",0,'00',0) ",
+        "insert into SignLog(CardId,number,MeetingId,shopno,signway) values(" + v + "," + QString::number(serial) +
+            ",0,'00',0) ",
         "update Employee set Num=Num+1,Point=Point+1 where CardId=" + v + " ",
-        "select CreateTime from SignLog where Cardid=" + v + " and datediff(day,CreateTime,getdate())<30 order by Id desc ",
+        "select CreateTime from SignLog where Cardid=" + v +
+            " and datediff(day,CreateTime,getdate())<30 order by Id desc ",
         "select CreateTime from employee where shopno='00' and cardid=" + v + " ",
         "select count(*) as num from Signday where shopno='00' and Signday between '" +
             QDate::currentDate().addDays(-30).toString("yyyy-MM-dd") + "' and '" + today + "' ",
@@ -94,8 +98,8 @@ int main(int argc, char** argv) {
         db.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<" + std::to_string(kMembers) +
                 ") INSERT INTO Employee(CardId,CardFaceNo,Name,Mobile,Sex,Birthday,DepId,LevelID,ShopNo) SELECT "
                 "printf('S%06d',i),printf('F%06d',i),'会员'||i,printf('139%08d',i),'男','1990-01-01',1,1,'00' FROM n");
-        db.exec("INSERT INTO SignDay(SignDay,shopno) VALUES('" + QDate::currentDate().toString("yyyy-MM-dd").toStdString() +
-                "','00')");
+        db.exec("INSERT INTO SignDay(SignDay,shopno) VALUES('" +
+                QDate::currentDate().toString("yyyy-MM-dd").toStdString() + "','00')");
         db.exec("ANALYZE");
     }
 
@@ -159,8 +163,9 @@ int main(int argc, char** argv) {
     auto report = [](const char* what, const std::vector<double>& server, const std::vector<double>& direct) {
         const auto [s50, s99] = p50p99(server);
         const auto [d50, d99] = p50p99(direct);
-        std::printf("%-40s server p50 %7.3f ms p99 %7.3f ms | direct p50 %7.3f ms p99 %7.3f ms | ratio p50 %.2fx p99 %.2fx\n",
-                    what, s50, s99, d50, d99, s50 / d50, s99 / d99);
+        std::printf(
+            "%-40s server p50 %7.3f ms p99 %7.3f ms | direct p50 %7.3f ms p99 %7.3f ms | ratio p50 %.2fx p99 %.2fx\n",
+            what, s50, s99, d50, d99, s50 / d50, s99 / d99);
     };
     report("attempt at the desk, card to success", viaServer, straight);
     report("the attempt's statements, accessor", accessorOnly, straightForAccessor);

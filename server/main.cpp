@@ -43,15 +43,24 @@ int main(int argc, char** argv) {
             return 2;
         }
         const std::string value = argv[++i];
-        if (option == "--data-dir") options.dataDir = value;
-        else if (option == "--listen") options.listen = value;
-        else if (option == "--task-port") options.taskPort = parsePort(option, value);
-        else if (option == "--message-port") options.messagePort = parsePort(option, value);
-        else if (option == "--web-port") options.webPort = parsePort(option, value);
-        else if (option == "--init-password") options.initPassword = value;
-        else if (option == "--transfer-key") options.transferKey = value;
-        else if (option == "--tls-cert") options.tlsCertificate = value;
-        else if (option == "--tls-key") options.tlsKey = value;
+        if (option == "--data-dir")
+            options.dataDir = value;
+        else if (option == "--listen")
+            options.listen = value;
+        else if (option == "--task-port")
+            options.taskPort = parsePort(option, value);
+        else if (option == "--message-port")
+            options.messagePort = parsePort(option, value);
+        else if (option == "--web-port")
+            options.webPort = parsePort(option, value);
+        else if (option == "--init-password")
+            options.initPassword = value;
+        else if (option == "--transfer-key")
+            options.transferKey = value;
+        else if (option == "--tls-cert")
+            options.tlsCertificate = value;
+        else if (option == "--tls-key")
+            options.tlsKey = value;
         else {
             std::cerr << "quorvel-server: unknown option " << option << "\n" << kUsage;
             return 2;
@@ -74,8 +83,8 @@ int main(int argc, char** argv) {
     }
     if (!server.generatedPassword().empty())
         std::cout << "quorvel-server: new database; operator zq001 signs on with password "
-                  << server.generatedPassword() << " (also kept in " << (options.dataDir / "first-operator-password.txt").string()
-                  << ")\n";
+                  << server.generatedPassword() << " (also kept in "
+                  << (options.dataDir / "first-operator-password.txt").string() << ")\n";
     std::cout << "quorvel-server: listening on " << options.listen << " task port " << server.taskPort()
               << ", message port " << server.messagePort() << ", web port " << server.webPort() << ", data in "
               << std::filesystem::absolute(options.dataDir).string() << std::endl;

@@ -1,8 +1,8 @@
 #include "admin/PasswordForm.h"
 
-#include "app/FormRegistry.h"
 #include "app/ColumnLengths.h"
 #include "app/DialogLayout.h"
+#include "app/FormRegistry.h"
 #include "app/Main.h"
 #include "app/MessageBox.h"
 #include "common/PasswordCipher.h"
@@ -38,7 +38,8 @@ void TPasswordForm::showEvent(QShowEvent* event) {
     edtRepeatPassword->clear();
     // Counted in characters, exact for ASCII; the server refuses a longer stored form.
     if (const int stored = DeclaredSize(TableColumns(frmMain->dba, "Operator"), "OperatorPassword"); stored > 0) {
-        for (QLineEdit* edit : {edtNewPassword, edtRepeatPassword}) edit->setMaxLength(quorvel::longestPassword(stored));
+        for (QLineEdit* edit : {edtNewPassword, edtRepeatPassword})
+            edit->setMaxLength(quorvel::longestPassword(stored));
     }
     QDialog::showEvent(event);
 }

@@ -1,8 +1,8 @@
 #include "app/FaceSignature.h"
 
-#include "data/DateFormats.h"
 #include "app/MessageBox.h"
 #include "app/UGlobalvar.h"
+#include "data/DateFormats.h"
 #include "data/DbAccessor.h"
 #include "data/QuotedStr.h"
 
@@ -44,5 +44,6 @@ void RenewSignatureIfDue(TDBAccessor& dba, const QDateTime& renewed, const QDate
     UGlobalvar::youtusignature = GenerateSignature(text, UGlobalvar::youtuSecretKey);
     if (!dba.ExecuteCommand("update domain set youtusignature=" + QuotedStr(UGlobalvar::youtusignature) +
                             ",youtuexpirestime=" + QuotedStr(DateFormats::DateTimeToStr(now)) + " "))
-        Messages::show(parent, QStringLiteral("对不起，保存签名失败！"), QStringLiteral("提示"), Messages::Icon::Question);
+        Messages::show(parent, QStringLiteral("对不起，保存签名失败！"), QStringLiteral("提示"),
+                       Messages::Icon::Question);
 }

@@ -25,8 +25,10 @@ public:
 
     template <class T>
     bool Register(const QString& name, int rights) {
-        if constexpr (std::is_base_of_v<Tmain, T>) RegisterModule<T>(name, rights);
-        else RegisterDialog<T>(name, rights);
+        if constexpr (std::is_base_of_v<Tmain, T>)
+            RegisterModule<T>(name, rights);
+        else
+            RegisterDialog<T>(name, rights);
         return true;
     }
     template <class T>
@@ -48,5 +50,6 @@ private:
     QHash<QString, FormClass> classes_;
 };
 
-#define REGISTER_FORM_CLASS(Class, rights) \
-    [[maybe_unused]] static const bool Class##_registered = FormRegistry::Program().Register<Class>(QStringLiteral(#Class), rights)
+#define REGISTER_FORM_CLASS(Class, rights)                  \
+    [[maybe_unused]] static const bool Class##_registered = \
+        FormRegistry::Program().Register<Class>(QStringLiteral(#Class), rights)

@@ -71,8 +71,10 @@ bool TLoginForm::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (watched == edtUserId) edtPassword->setFocus();
-            else if (watched == edtPassword) btnLoginClick();
+            if (watched == edtUserId)
+                edtPassword->setFocus();
+            else if (watched == edtPassword)
+                btnLoginClick();
             return true;
         }
     }
@@ -95,7 +97,8 @@ void TLoginForm::btnLoginClick() {
     const QString invalidPassword = QStringLiteral("对不起，您输入的用户<密码>无效，请重新输入！");
     connection.Connect();
     switch (connection.lastOutcome()) {
-    case ConnectOutcome::Connected: break;
+    case ConnectOutcome::Connected:
+        break;
     case ConnectOutcome::UnknownAccount:
         Messages::show(this, invalidAccount, kInfoCaption, Messages::Icon::Error);
         return;
@@ -103,13 +106,12 @@ void TLoginForm::btnLoginClick() {
         Messages::show(this, invalidPassword, kInfoCaption, Messages::Icon::Error);
         return;
     default:
-        Messages::show(this, QStringLiteral("对不起，连接服务器失败，请先配置联网参数后再试！"), QStringLiteral("连接失败"),
-                       Messages::Icon::Error);
+        Messages::show(this, QStringLiteral("对不起，连接服务器失败，请先配置联网参数后再试！"),
+                       QStringLiteral("连接失败"), Messages::Icon::Error);
         return;
     }
     isconnected = true;
-    auto op = TOperator::ReadFromDB(frmMain->dba,
-                                    "OperatorId=" + QuotedStr(account));
+    auto op = TOperator::ReadFromDB(frmMain->dba, "OperatorId=" + QuotedStr(account));
     if (!op) {
         Messages::show(this, invalidAccount, kInfoCaption, Messages::Icon::Error);
         return;

@@ -75,18 +75,34 @@ const Function kFunctions[] = {
 
 // Each menu in order; "-" is a separator.
 const std::pair<const char*, std::vector<const char*>> kMenus[] = {
-    {"系统设置", {"actpasswordform", "actsysset", "actmeeting", "-", "actdepartmentlist", "actroleform", "actuserform", "-",
-                  "actdatabaseset", "-", "actdomainform", "-", "act14close"}},
+    {"系统设置",
+     {"actpasswordform", "actsysset", "actmeeting", "-", "actdepartmentlist", "actroleform", "actuserform", "-",
+      "actdatabaseset", "-", "actdomainform", "-", "act14close"}},
     {"人员信息", {"act4addemp", "act5emplist", "-", "act7department", "act6cardlevel"}},
     {"会员签到", {"act8cardsign", "act9signlog", "act1SignDetailLog", "act10exchanglog", "act1AddPointLog"}},
     {"提醒信息", {"act11todayremind", "act12smsmass", "act13smslog"}},
     {"关于我们", {"acthelp", "-", "actabout"}},
 };
 
-const std::vector<const char*> kToolbar = {"-", "act7department", "act4addemp", "act5emplist", "-", "act8cardsign",
-                                           "act1SignDetailLog", "act9signlog", "act1Gift", "act10exchanglog", "-",
-                                           "act11todayremind", "act12smsmass", "act13smslog", "-", "actsysset", "-",
-                                           "act14close", "-"};
+const std::vector<const char*> kToolbar = {"-",
+                                           "act7department",
+                                           "act4addemp",
+                                           "act5emplist",
+                                           "-",
+                                           "act8cardsign",
+                                           "act1SignDetailLog",
+                                           "act9signlog",
+                                           "act1Gift",
+                                           "act10exchanglog",
+                                           "-",
+                                           "act11todayremind",
+                                           "act12smsmass",
+                                           "act13smslog",
+                                           "-",
+                                           "actsysset",
+                                           "-",
+                                           "act14close",
+                                           "-"};
 
 QFont captionFont(bool bold, int pointSize = 10) {
     QFont font(QStringLiteral("微软雅黑"));
@@ -144,8 +160,10 @@ void TfrmMain::BuildMenuAndToolbar() {
     for (const auto& [title, entries] : kMenus) {
         QMenu* menu = menuBar()->addMenu(QString::fromUtf8(title));
         for (const char* entry : entries) {
-            if (QString(entry) == "-") menu->addSeparator();
-            else menu->addAction(actions.value(entry));
+            if (QString(entry) == "-")
+                menu->addSeparator();
+            else
+                menu->addAction(actions.value(entry));
         }
     }
     actdatabaseset = actions.value("actdatabaseset");
@@ -162,8 +180,10 @@ void TfrmMain::BuildMenuAndToolbar() {
     tlb1->setFont(captionFont(true, 9));
     tlb1->setStyleSheet("QToolButton { min-width: 71px; max-width: 71px; min-height: 84px; max-height: 88px; }");
     for (const char* entry : kToolbar) {
-        if (QString(entry) == "-") tlb1->addSeparator();
-        else tlb1->addAction(actions.value(entry));
+        if (QString(entry) == "-")
+            tlb1->addSeparator();
+        else
+            tlb1->addAction(actions.value(entry));
     }
 }
 
@@ -181,8 +201,9 @@ void TfrmMain::BuildWorkArea() {
     rzpgcntrl1->setTabsClosable(true);
     rzpgcntrl1->setDocumentMode(true);
     rzpgcntrl1->setFont(captionFont(true));
-    rzpgcntrl1->setStyleSheet("QTabBar::tab { height: 30px; padding: 0 14px; border-top-left-radius: 6px; "
-                              "border-top-right-radius: 6px; }");
+    rzpgcntrl1->setStyleSheet(
+        "QTabBar::tab { height: 30px; padding: 0 14px; border-top-left-radius: 6px; "
+        "border-top-right-radius: 6px; }");
     imgWelcome = new QLabel;
     imgWelcome->setObjectName("imgWelcome");
     imgWelcome->setScaledContents(true);
@@ -228,7 +249,8 @@ void TfrmMain::RegFormClass() { forms = FormRegistry::Program(); }
 
 void TfrmMain::FillTree(QTreeWidget* tree) {
     TClientDataSet cds;
-    if (!dba.ReadDataset("select id,parentid,funname,funtype,fundoc,Rights from funtree order by OrderNumber,id", cds)) {
+    if (!dba.ReadDataset("select id,parentid,funname,funtype,fundoc,Rights from funtree order by OrderNumber,id",
+                         cds)) {
         Messages::show(this, QStringLiteral("读不起，读取分类树失败，请稍后再试！"), QString(), Messages::Icon::None);
         return;
     }
@@ -361,8 +383,9 @@ void TfrmMain::CreateProcessForm(QObject*, const QString& busyText) {
 void TfrmMain::FreeProcessForm() { FProgressForm.reset(); }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
-    const auto answer = Messages::show(this, QStringLiteral("是否确认退出") + UGlobalvar::ProductTitle + QStringLiteral("？"),
-                                       QStringLiteral("退出确认"), Messages::Icon::Question, Messages::Buttons::OkCancel);
+    const auto answer =
+        Messages::show(this, QStringLiteral("是否确认退出") + UGlobalvar::ProductTitle + QStringLiteral("？"),
+                       QStringLiteral("退出确认"), Messages::Icon::Question, Messages::Buttons::OkCancel);
     if (answer != Messages::Answer::Ok) {
         event->ignore();
         return;
@@ -461,7 +484,8 @@ bool TfrmMain::FormCreate() {
     statusPanels[1]->setText(QStringLiteral("操作员：") + a_Operator->f_OperatorName());
 
     const bool administrator = a_Operator->IsAdministrator();
-    for (QAction* action : {actdatabaseset, actuserform, actroleform, actdepartmentlist}) action->setEnabled(administrator);
+    for (QAction* action : {actdatabaseset, actuserform, actroleform, actdepartmentlist})
+        action->setEnabled(administrator);
 
     userconn->BindRoleId(a_Operator->f_RoleId());
 

@@ -92,7 +92,7 @@ public:
     bool s_UseTls = false;
     QString s_TlsCaFile;
     QString s_UpdateUrl;
-    QString s_FaceApiUrl;          // the face service's base URL
+    QString s_FaceApiUrl;         // the face service's base URL
     int s_HttpTimeoutMs = 15000;  // how long PostHttp waits for an answer
 
     std::unique_ptr<TOperator> a_Operator;

@@ -1,11 +1,11 @@
 #include "app/PagedGrid.h"
 
-#include "app/Rights.h"
 #include "app/DigitsOnly.h"
-#include "data/DeskClock.h"
 #include "app/Main.h"
 #include "app/MessageBox.h"
+#include "app/Rights.h"
 #include "data/DbAccessor.h"
+#include "data/DeskClock.h"
 #include "data/QBParcel.h"
 #include "platform/ExportToXls.h"
 
@@ -193,7 +193,8 @@ void TPagedWindow::btn9Click() {
     int page = edtPageNo->text().toInt(&ok);
     if (!ok) page = -1;
     if (page < 1 || page > AllPages11) {
-        Messages::show(this, QStringLiteral("输入页码无效，请重新输入！"), style_.goToCaption, Messages::Icon::Information);
+        Messages::show(this, QStringLiteral("输入页码无效，请重新输入！"), style_.goToCaption,
+                       Messages::Icon::Information);
         return;
     }
     CurrentPage11 = page;

@@ -10,8 +10,9 @@ std::unique_ptr<QWidget> ShowProcessForm(const QString& busyText) {
     form->setObjectName("FProgressForm");
     form->setFixedSize(300, 30);
     // A one-pixel black border around a panel of red 224, green 229, blue 233.
-    form->setStyleSheet("QWidget#FProgressForm { background: black; }"
-                        "QLabel { background: rgb(224,229,233); }");
+    form->setStyleSheet(
+        "QWidget#FProgressForm { background: black; }"
+        "QLabel { background: rgb(224,229,233); }");
     QFont font(QStringLiteral("宋体"));
     font.setPointSize(10);
     form->setFont(font);

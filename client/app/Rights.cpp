@@ -9,7 +9,8 @@ bool RightGranted(const QString& rights, int position) {
 }
 
 void ShowRightsRefusal(QWidget* parent) {
-    Messages::show(parent, QStringLiteral("对不起，您的账号操作权限不足，请联系系统管理员！"), QString(), Messages::Icon::None);
+    Messages::show(parent, QStringLiteral("对不起，您的账号操作权限不足，请联系系统管理员！"), QString(),
+                   Messages::Icon::None);
 }
 
 bool CheckRight(QWidget* parent, int position) {

@@ -56,9 +56,11 @@ void TSetupForm::showEvent(QShowEvent* event) {
 }
 
 void TSetupForm::btnOkClick() {
-    for (QLineEdit* edit : {edtNodeAddress, edtMsgPort, edtTaskPort, edtNodeId, edtDatabaseId, edtProvinceId, edtWebPort}) {
+    for (QLineEdit* edit :
+         {edtNodeAddress, edtMsgPort, edtTaskPort, edtNodeId, edtDatabaseId, edtProvinceId, edtWebPort}) {
         if (edit->text().trimmed().isEmpty()) {
-            Messages::show(this, QStringLiteral("对不起，参数填写不完整，请重新输入！"), kCaption, Messages::Icon::Information);
+            Messages::show(this, QStringLiteral("对不起，参数填写不完整，请重新输入！"), kCaption,
+                           Messages::Icon::Information);
             return;
         }
     }

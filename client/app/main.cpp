@@ -1,6 +1,6 @@
 // QuorvelDesk: the desk program.
-#include "app/DeskApplication.h"
 #include "app/Main.h"
+#include "app/DeskApplication.h"
 #include "app/UGlobalvar.h"
 #include "platform/QtSound.h"
 #include "platform/QtSpeech.h"

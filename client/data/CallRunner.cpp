@@ -58,8 +58,7 @@ private:
 
 }  // namespace
 
-void RunBlocking(const std::function<void()>& call)
-{
+void RunBlocking(const std::function<void()>& call) {
     const QCoreApplication* app = QCoreApplication::instance();
     if (app == nullptr || QThread::currentThread() != app->thread()) {
         call();

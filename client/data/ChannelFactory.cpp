@@ -11,33 +11,27 @@ namespace {
 constexpr int kKeepaliveTimeMs = 5000;
 constexpr int kKeepaliveTimeoutMs = 5000;
 
-std::shared_ptr<grpc::ChannelCredentials> MakeCredentials(const ChannelSecurity& security)
-{
-    if (!security.tls)
-        return grpc::InsecureChannelCredentials();
+std::shared_ptr<grpc::ChannelCredentials> MakeCredentials(const ChannelSecurity& security) {
+    if (!security.tls) return grpc::InsecureChannelCredentials();
     grpc::SslCredentialsOptions options;
     if (!security.caFile.isEmpty()) {
         QFile file(security.caFile);
-        if (file.open(QIODevice::ReadOnly))
-            options.pem_root_certs = file.readAll().toStdString();
+        if (file.open(QIODevice::ReadOnly)) options.pem_root_certs = file.readAll().toStdString();
     }
     return grpc::SslCredentials(options);
 }
 
-std::string Target(const QString& address, int port)
-{
+std::string Target(const QString& address, int port) {
     return QStringLiteral("%1:%2").arg(address).arg(port).toStdString();
 }
 
 }  // namespace
 
-std::shared_ptr<grpc::Channel> MakeTaskChannel(const QString& address, int port, const ChannelSecurity& security)
-{
+std::shared_ptr<grpc::Channel> MakeTaskChannel(const QString& address, int port, const ChannelSecurity& security) {
     return grpc::CreateChannel(Target(address, port), MakeCredentials(security));
 }
 
-std::shared_ptr<grpc::Channel> MakeMessageChannel(const QString& address, int port, const ChannelSecurity& security)
-{
+std::shared_ptr<grpc::Channel> MakeMessageChannel(const QString& address, int port, const ChannelSecurity& security) {
     grpc::ChannelArguments args;
     args.SetInt(GRPC_ARG_KEEPALIVE_TIME_MS, kKeepaliveTimeMs);
     args.SetInt(GRPC_ARG_KEEPALIVE_TIMEOUT_MS, kKeepaliveTimeoutMs);

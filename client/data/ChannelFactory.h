@@ -1,7 +1,7 @@
 #pragma once
 // Where channels to quorvel-server are made, so TLS can be added in one place.
-#include <QString>
 #include <grpcpp/channel.h>
+#include <QString>
 #include <memory>
 
 // TLS off: plain connection (loopback and trusted networks). On: the server's

@@ -16,29 +16,24 @@ constexpr quint32 kMaxPayload = 1u << 30;
 
 }  // namespace
 
-bool WriteDataSetFile(const TClientDataSet& dataSet, QIODevice& device)
-{
+bool WriteDataSetFile(const TClientDataSet& dataSet, QIODevice& device) {
     std::string payload;
-    if (!DataSetToWire(dataSet).SerializeToString(&payload) || payload.size() > kMaxPayload)
-        return false;
+    if (!DataSetToWire(dataSet).SerializeToString(&payload) || payload.size() > kMaxPayload) return false;
     QDataStream out(&device);
     out.setByteOrder(QDataStream::BigEndian);
     out << kMagic << kVersion << quint32(payload.size());
-    if (out.status() != QDataStream::Ok)
-        return false;
+    if (out.status() != QDataStream::Ok) return false;
     return device.write(payload.data(), qint64(payload.size())) == qint64(payload.size());
 }
 
-bool ReadDataSetFile(QIODevice& device, TClientDataSet& dataSet)
-{
+bool ReadDataSetFile(QIODevice& device, TClientDataSet& dataSet) {
     QDataStream in(&device);
     in.setByteOrder(QDataStream::BigEndian);
     quint32 magic = 0;
     quint16 version = 0;
     quint32 length = 0;
     in >> magic >> version >> length;
-    if (in.status() != QDataStream::Ok || magic != kMagic || version != kVersion || length > kMaxPayload)
-        return false;
+    if (in.status() != QDataStream::Ok || magic != kMagic || version != kVersion || length > kMaxPayload) return false;
     const QByteArray payload = device.read(length);
     quorvel::mw::Dataset message;
     if (payload.size() != qsizetype(length) || !message.ParseFromArray(payload.constData(), payload.size()))

@@ -8,28 +8,24 @@ using Stub = mw::Task::Stub;
 
 namespace {
 
-mw::SqlRequest SqlRequest(const QString& sql)
-{
+mw::SqlRequest SqlRequest(const QString& sql) {
     mw::SqlRequest request;
     request.set_sql(sql.toStdString());
     return request;
 }
 
-mw::RecordRequest RecordRequest(const QString& table, const QString& condition)
-{
+mw::RecordRequest RecordRequest(const QString& table, const QString& condition) {
     mw::RecordRequest request;
     request.set_table(table.toStdString());
     request.set_condition(condition.toStdString());
     return request;
 }
 
-mw::WriteDatasetRequest WriteRequest(const TClientDataSet& dataSet, const QString& table,
-                                     const QStringList& keyFields, const QString& condition)
-{
+mw::WriteDatasetRequest WriteRequest(const TClientDataSet& dataSet, const QString& table, const QStringList& keyFields,
+                                     const QString& condition) {
     mw::WriteDatasetRequest request;
     request.set_table(table.toStdString());
-    for (const QString& key : keyFields)
-        request.add_key_fields(key.toStdString());
+    for (const QString& key : keyFields) request.add_key_fields(key.toStdString());
     request.set_condition(condition.toStdString());
     *request.mutable_dataset() = DataSetToWire(dataSet);
     return request;
@@ -37,20 +33,16 @@ mw::WriteDatasetRequest WriteRequest(const TClientDataSet& dataSet, const QStrin
 
 }  // namespace
 
-bool TDBAccessor::ReadDataset(const QString& sql, TClientDataSet& dataSet, bool openAfterRead)
-{
+bool TDBAccessor::ReadDataset(const QString& sql, TClientDataSet& dataSet, bool openAfterRead) {
     auto request = SqlRequest(sql);
     mw::DatasetReply reply;
-    if (!Call(&Stub::ReadDataset, request, reply))
-        return false;
+    if (!Call(&Stub::ReadDataset, request, reply)) return false;
     DataSetFromWire(reply.dataset(), dataSet);
-    if (!openAfterRead)
-        dataSet.Close();
+    if (!openAfterRead) dataSet.Close();
     return true;
 }
 
-bool TDBAccessor::ReadLargeDataset(const QString& sql, int blockSize, TClientDataSet& dataSet)
-{
+bool TDBAccessor::ReadLargeDataset(const QString& sql, int blockSize, TClientDataSet& dataSet) {
     bool first = true;
     const bool ok = StreamLargeDataset(sql, blockSize, [&](mw::Dataset& block) {
         if (first)
@@ -60,14 +52,12 @@ bool TDBAccessor::ReadLargeDataset(const QString& sql, int blockSize, TClientDat
         first = false;
         return true;
     });
-    if (ok)
-        dataSet.First();
+    if (ok) dataSet.First();
     return ok;
 }
 
 bool TDBAccessor::ReadLargeDataset(const QString& sql, int blockSize,
-                                   const std::function<bool(TClientDataSet& block)>& eachBlock)
-{
+                                   const std::function<bool(TClientDataSet& block)>& eachBlock) {
     TClientDataSet rows;
     bool first = true;
     return StreamLargeDataset(sql, blockSize, [&](mw::Dataset& block) {
@@ -85,13 +75,10 @@ bool TDBAccessor::ReadLargeDataset(const QString& sql, int blockSize,
 }
 
 bool TDBAccessor::StreamLargeDataset(const QString& sql, int blockSize,
-                                     const std::function<bool(mw::Dataset& block)>& eachBlock)
-{
-    if (blockSize <= 0)
-        return Record({TCallError::BadArgument, QStringLiteral("block size must be positive")});
+                                     const std::function<bool(mw::Dataset& block)>& eachBlock) {
+    if (blockSize <= 0) return Record({TCallError::BadArgument, QStringLiteral("block size must be positive")});
     const auto channel = ConnectedChannel();
-    if (!channel)
-        return false;
+    if (!channel) return false;
     mw::LargeReadRequest request;
     request.set_session(channel->session);
     request.set_sql(sql.toStdString());
@@ -107,106 +94,84 @@ bool TDBAccessor::StreamLargeDataset(const QString& sql, int blockSize,
     TCallError error;
     for (;;) {
         RunBlocking([&] {
-            if (!reader)
-                reader = channel->stub->ReadLargeDataset(&context, request);
+            if (!reader) reader = channel->stub->ReadLargeDataset(&context, request);
             arrived = reader->Read(&reply);
         });
-        if (!arrived)
-            break;
+        if (!arrived) break;
         error = ReplyToError(reply.error());
-        if (!error.ok())
-            break;
+        if (!error.ok()) break;
         if (!eachBlock(*reply.mutable_dataset())) {
             error = {TCallError::Cancelled, QStringLiteral("the read was stopped by its receiver")};
             break;
         }
     }
-    if (!error.ok())
-        context.TryCancel();
+    if (!error.ok()) context.TryCancel();
     grpc::Status status;
     RunBlocking([&] { status = reader->Finish(); });
-    if (error.ok())
-        error = StatusToError(status);
+    if (error.ok()) error = StatusToError(status);
     return Record(error);
 }
 
-bool TDBAccessor::ReadSimpleResult(const QString& sql, QVariant& value)
-{
+bool TDBAccessor::ReadSimpleResult(const QString& sql, QVariant& value) {
     auto request = SqlRequest(sql);
     mw::ValueReply reply;
-    if (!Call(&Stub::ReadSimpleResult, request, reply))
-        return false;
+    if (!Call(&Stub::ReadSimpleResult, request, reply)) return false;
     value = ValueFromWire(reply.value());
     return true;
 }
 
-bool TDBAccessor::ExecuteCommand(const QString& sql, int* rowsAffected)
-{
+bool TDBAccessor::ExecuteCommand(const QString& sql, int* rowsAffected) {
     auto request = SqlRequest(sql);
     mw::ExecuteReply reply;
-    if (!Call(&Stub::ExecuteCommand, request, reply))
-        return false;
-    if (rowsAffected != nullptr)
-        *rowsAffected = int(reply.rows_affected());
+    if (!Call(&Stub::ExecuteCommand, request, reply)) return false;
+    if (rowsAffected != nullptr) *rowsAffected = int(reply.rows_affected());
     return true;
 }
 
-bool TDBAccessor::ExecuteSql(const QString& sql, QString* valueBack)
-{
+bool TDBAccessor::ExecuteSql(const QString& sql, QString* valueBack) {
     mw::ExecuteRequest request;
     request.set_sql(sql.toStdString());
     request.set_want_value(valueBack != nullptr);
     mw::ExecuteReply reply;
-    if (!Call(&Stub::ExecuteSql, request, reply))
-        return false;
-    if (valueBack != nullptr)
-        *valueBack = ValueFromWire(reply.value(), TFieldType::String).toString();
+    if (!Call(&Stub::ExecuteSql, request, reply)) return false;
+    if (valueBack != nullptr) *valueBack = ValueFromWire(reply.value(), TFieldType::String).toString();
     return true;
 }
 
-bool TDBAccessor::ExecuteBatchSql(const QStringList& statements, QList<int>* rowsAffected)
-{
-    if (rowsAffected != nullptr)
-        rowsAffected->clear();
+bool TDBAccessor::ExecuteBatchSql(const QStringList& statements, QList<int>* rowsAffected) {
+    if (rowsAffected != nullptr) rowsAffected->clear();
     mw::BatchRequest request;
-    for (const QString& statement : statements)
-        request.add_statements(statement.toStdString());
+    for (const QString& statement : statements) request.add_statements(statement.toStdString());
     mw::ExecuteReply reply;
-    if (!Call(&Stub::ExecuteBatchSql, request, reply))
-        return false;
+    if (!Call(&Stub::ExecuteBatchSql, request, reply)) return false;
     if (rowsAffected != nullptr) {
-        for (const qint64 rows : reply.statement_rows())
-            rowsAffected->append(int(rows));
+        for (const qint64 rows : reply.statement_rows()) rowsAffected->append(int(rows));
     }
     return true;
 }
 
-bool TDBAccessor::AppendRecord(const QString& table, const TQBParcel& values)
-{
+bool TDBAccessor::AppendRecord(const QString& table, const TQBParcel& values) {
     auto request = RecordRequest(table, {});
     *request.mutable_parcel() = ParcelToWire(values);
     mw::ExecuteReply reply;
     return Call(&Stub::AppendRecord, request, reply);
 }
 
-bool TDBAccessor::AppendRecord(const QString& table, const TClientDataSet& dataSet)
-{
+bool TDBAccessor::AppendRecord(const QString& table, const TClientDataSet& dataSet) {
     auto request = RecordRequest(table, {});
     *request.mutable_dataset() = CurrentRecordToWire(dataSet);
     mw::ExecuteReply reply;
     return Call(&Stub::AppendRecord, request, reply);
 }
 
-bool TDBAccessor::UpdateRecord(const QString& table, const QString& condition, const TQBParcel& values)
-{
+bool TDBAccessor::UpdateRecord(const QString& table, const QString& condition, const TQBParcel& values) {
     auto request = RecordRequest(table, condition);
     *request.mutable_parcel() = ParcelToWire(values);
     mw::ExecuteReply reply;
     return Call(&Stub::UpdateRecord, request, reply);
 }
 
-bool TDBAccessor::UpdateRecord(const QString& table, const QString& condition, const TClientDataSet& dataSet)
-{
+bool TDBAccessor::UpdateRecord(const QString& table, const QString& condition, const TClientDataSet& dataSet) {
     auto request = RecordRequest(table, condition);
     *request.mutable_dataset() = CurrentRecordToWire(dataSet);
     mw::ExecuteReply reply;
@@ -214,67 +179,57 @@ bool TDBAccessor::UpdateRecord(const QString& table, const QString& condition, c
 }
 
 bool TDBAccessor::WriteDataset(const TClientDataSet& dataSet, const QString& table, const QStringList& keyFields,
-                               const QString& condition)
-{
+                               const QString& condition) {
     auto request = WriteRequest(dataSet, table, keyFields, condition);
     mw::ExecuteReply reply;
     return Call(&Stub::WriteDataset, request, reply);
 }
 
 bool TDBAccessor::UpdateDataset(const TClientDataSet& dataSet, const QString& table, const QStringList& keyFields,
-                                const QString& condition)
-{
+                                const QString& condition) {
     auto request = WriteRequest(dataSet, table, keyFields, condition);
     mw::ExecuteReply reply;
     return Call(&Stub::UpdateDataset, request, reply);
 }
 
-bool TDBAccessor::BeginTrans()
-{
+bool TDBAccessor::BeginTrans() {
     mw::SessionRequest request;
     mw::ExecuteReply reply;
     return Call(&Stub::BeginTrans, request, reply);
 }
 
-bool TDBAccessor::CommitTrans()
-{
+bool TDBAccessor::CommitTrans() {
     mw::SessionRequest request;
     mw::ExecuteReply reply;
     return Call(&Stub::CommitTrans, request, reply);
 }
 
-bool TDBAccessor::RollbackTrans()
-{
+bool TDBAccessor::RollbackTrans() {
     mw::SessionRequest request;
     mw::ExecuteReply reply;
     return Call(&Stub::RollbackTrans, request, reply);
 }
 
-bool TDBAccessor::CheckValueExists(const QStringList& sql, bool& exists)
-{
+bool TDBAccessor::CheckValueExists(const QStringList& sql, bool& exists) {
     auto request = SqlRequest(sql.join(QLatin1Char('\n')));
     mw::ExistsReply reply;
-    if (!Call(&Stub::CheckValueExists, request, reply))
-        return false;
+    if (!Call(&Stub::CheckValueExists, request, reply)) return false;
     exists = reply.exists();
     return true;
 }
 
-bool TDBAccessor::GenerateId(const QString& table, const QString& keyField, const QString& mask, QVariant& id)
-{
+bool TDBAccessor::GenerateId(const QString& table, const QString& keyField, const QString& mask, QVariant& id) {
     mw::GenerateIdRequest request;
     request.set_table(table.toStdString());
     request.set_key_field(keyField.toStdString());
     request.set_mask(mask.toStdString());
     mw::ValueReply reply;
-    if (!Call(&Stub::GenerateId, request, reply))
-        return false;
+    if (!Call(&Stub::GenerateId, request, reply)) return false;
     id = ValueFromWire(reply.value());
     return true;
 }
 
-bool TDBAccessor::FreeUnusedId(const QString& table, const QString& keyField, const QVariant& id)
-{
+bool TDBAccessor::FreeUnusedId(const QString& table, const QString& keyField, const QVariant& id) {
     mw::FreeIdRequest request;
     request.set_table(table.toStdString());
     request.set_key_field(keyField.toStdString());
@@ -283,19 +238,16 @@ bool TDBAccessor::FreeUnusedId(const QString& table, const QString& keyField, co
     return Call(&Stub::FreeUnusedId, request, reply);
 }
 
-bool TDBAccessor::ReadStoredProcDataset(const QString& procName, TQBParcel& params)
-{
+bool TDBAccessor::ReadStoredProcDataset(const QString& procName, TQBParcel& params) {
     procResults_.clear();
     mw::StoredProcRequest request;
     request.set_procedure(procName.toStdString());
     *request.mutable_params() = ParcelToWire(params);
     mw::StoredProcReply reply;
-    if (!Call(&Stub::RunStoredProc, request, reply))
-        return false;
+    if (!Call(&Stub::RunStoredProc, request, reply)) return false;
     mw::Parcel outputs;
     for (const mw::Good& good : reply.params().goods()) {
-        if (good.direction() != mw::PD_INPUT)
-            *outputs.add_goods() = good;
+        if (good.direction() != mw::PD_INPUT) *outputs.add_goods() = good;
     }
     MergeParcelFromWire(outputs, params);
     for (const mw::Dataset& result : reply.results()) {
@@ -305,12 +257,11 @@ bool TDBAccessor::ReadStoredProcDataset(const QString& procName, TQBParcel& para
     return true;
 }
 
-bool TDBAccessor::GetStoredProcDataset(int index, TClientDataSet& dataSet)
-{
+bool TDBAccessor::GetStoredProcDataset(int index, TClientDataSet& dataSet) {
     if (index < 0 || index >= procResults_.size()) {
-        return Record({TCallError::BadArgument,
-                       QStringLiteral("no result set %1; the procedure returned %2")
-                           .arg(index).arg(procResults_.size())});
+        return Record(
+            {TCallError::BadArgument,
+             QStringLiteral("no result set %1; the procedure returned %2").arg(index).arg(procResults_.size())});
     }
     dataSet = procResults_[index];
     return Record({});

@@ -29,7 +29,8 @@ public:
     // block is held at a time: each holds the fields and that block's rows only (an
     // empty result still gives one block, with the fields). `eachBlock` answering
     // false stops the read, which then fails with TCallError::Cancelled.
-    bool ReadLargeDataset(const QString& sql, int blockSize, const std::function<bool(TClientDataSet& block)>& eachBlock);
+    bool ReadLargeDataset(const QString& sql, int blockSize,
+                          const std::function<bool(TClientDataSet& block)>& eachBlock);
     // First column of the first row; invalid QVariant for NULL or no row.
     bool ReadSimpleResult(const QString& sql, QVariant& value);
     bool ExecuteCommand(const QString& sql, int* rowsAffected = nullptr);

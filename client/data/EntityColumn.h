@@ -27,19 +27,28 @@ constexpr EntityColumn DateTimeColumn(const char* name) { return {name, TFieldTy
 constexpr EntityColumn IdentityColumn(const char* name) { return {name, TFieldType::Integer, 0, true}; }
 
 // The C++ type a record hands out for a column of each type.
-template <TFieldType Type> struct EntityValueOf;
-template <> struct EntityValueOf<TFieldType::String> { using type = QString; };
-template <> struct EntityValueOf<TFieldType::Integer> { using type = int; };
-template <> struct EntityValueOf<TFieldType::DateTime> { using type = QDateTime; };
-template <TFieldType Type> using EntityValue = typename EntityValueOf<Type>::type;
+template <TFieldType Type>
+struct EntityValueOf;
+template <>
+struct EntityValueOf<TFieldType::String> {
+    using type = QString;
+};
+template <>
+struct EntityValueOf<TFieldType::Integer> {
+    using type = int;
+};
+template <>
+struct EntityValueOf<TFieldType::DateTime> {
+    using type = QDateTime;
+};
+template <TFieldType Type>
+using EntityValue = typename EntityValueOf<Type>::type;
 
 // Position of the column spelled exactly `name`; -1 when there is none.
 template <std::size_t N>
-constexpr int EntityColumnIndex(const EntityColumn (&columns)[N], std::string_view name)
-{
+constexpr int EntityColumnIndex(const EntityColumn (&columns)[N], std::string_view name) {
     for (std::size_t i = 0; i < N; ++i) {
-        if (std::string_view(columns[i].name) == name)
-            return int(i);
+        if (std::string_view(columns[i].name) == name) return int(i);
     }
     return -1;
 }
@@ -59,14 +68,14 @@ QVariant ReadColumnValue(const TField& field, const EntityColumn& column);
 // Declares, inside an entity record class whose column table `Columns` names
 // `Name`, the value getter f_Name(), its setter set_f_Name() (which flags the
 // column), and the flag's getter Name_Updated() and setter set_Name_Updated().
-#define ENTITY_COLUMN(Name)                                                                              \
-private:                                                                                                 \
-    static constexpr int Name##_Column = EntityColumnIndex(Columns, #Name);                              \
-    static_assert(Name##_Column >= 0, "column " #Name " is not in the column table");                   \
-    using Name##_Value = EntityValue<Columns[Name##_Column].type>;                                       \
-                                                                                                         \
-public:                                                                                                  \
-    Name##_Value f_##Name() const { return ColumnValue(Name##_Column).value<Name##_Value>(); }  \
+#define ENTITY_COLUMN(Name)                                                                                     \
+private:                                                                                                        \
+    static constexpr int Name##_Column = EntityColumnIndex(Columns, #Name);                                     \
+    static_assert(Name##_Column >= 0, "column " #Name " is not in the column table");                           \
+    using Name##_Value = EntityValue<Columns[Name##_Column].type>;                                              \
+                                                                                                                \
+public:                                                                                                         \
+    Name##_Value f_##Name() const { return ColumnValue(Name##_Column).value<Name##_Value>(); }                  \
     void set_f_##Name(const Name##_Value& value) { SetColumnValue(Name##_Column, QVariant::fromValue(value)); } \
-    bool Name##_Updated() const { return ColumnUpdated(Name##_Column); }                                 \
+    bool Name##_Updated() const { return ColumnUpdated(Name##_Column); }                                        \
     void set_##Name##_Updated(bool updated) { SetColumnUpdated(Name##_Column, updated); }

@@ -71,75 +71,59 @@ private:
 };
 
 template <class Record>
-void EntityList<Record>::Delete(int index)
-{
-    if (InRange(index))
-        items_.erase(items_.begin() + index);
+void EntityList<Record>::Delete(int index) {
+    if (InRange(index)) items_.erase(items_.begin() + index);
 }
 
 template <class Record>
-void EntityList<Record>::Put(int index, std::unique_ptr<Record> record)
-{
-    if (InRange(index))
-        items_[std::size_t(index)] = std::move(record);
+void EntityList<Record>::Put(int index, std::unique_ptr<Record> record) {
+    if (InRange(index)) items_[std::size_t(index)] = std::move(record);
 }
 
 template <class Record>
-void EntityList<Record>::AppendRowsOf(TClientDataSet& cds)
-{
-    if (!cds.Active() || cds.DataSetState() != TClientDataSet::State::Browse)
-        return;
-    for (cds.First(); !cds.Eof(); cds.Next())
-        add(Record::ReadFromCds(cds));
+void EntityList<Record>::AppendRowsOf(TClientDataSet& cds) {
+    if (!cds.Active() || cds.DataSetState() != TClientDataSet::State::Browse) return;
+    for (cds.First(); !cds.Eof(); cds.Next()) add(Record::ReadFromCds(cds));
 }
 
 template <class Record>
 std::unique_ptr<EntityList<Record>> EntityList<Record>::ReadFromDB(TDBAccessor& dba, const QString& condition,
-                                                                   const QString& orderBy)
-{
+                                                                   const QString& orderBy) {
     QString sql = WithCondition(SelectColumnsSql(Record::ColumnTable(), QLatin1String(Record::TableName)), condition);
-    if (!orderBy.isEmpty())
-        sql += QStringLiteral(" ORDER BY ") + orderBy;
+    if (!orderBy.isEmpty()) sql += QStringLiteral(" ORDER BY ") + orderBy;
     TClientDataSet cds;
-    if (!dba.ReadDataset(sql, cds))
-        return nullptr;
+    if (!dba.ReadDataset(sql, cds)) return nullptr;
     auto list = std::make_unique<EntityList>();
     list->AppendRowsOf(cds);
     return list;
 }
 
 template <class Record>
-EntityList<Record> EntityList<Record>::ReadFromCDS(TClientDataSet& cds)
-{
+EntityList<Record> EntityList<Record>::ReadFromCDS(TClientDataSet& cds) {
     EntityList list;
     list.AppendRowsOf(cds);
     return list;
 }
 
 template <class Record>
-bool EntityList<Record>::SaveToCds(TClientDataSet& cds) const
-{
+bool EntityList<Record>::SaveToCds(TClientDataSet& cds) const {
     for (const auto& record : items_) {
-        if (!record->AppendToCds(cds))
-            return false;
+        if (!record->AppendToCds(cds)) return false;
     }
     return true;
 }
 
 template <class Record>
-bool EntityList<Record>::SaveToRecordDataSet(TClientDataSet& cds) const
-{
+bool EntityList<Record>::SaveToRecordDataSet(TClientDataSet& cds) const {
     cds = Record::CreateCds();
     return SaveToCds(cds);
 }
 
 template <class Record>
-bool EntityList<Record>::FillWriteDataSet(TClientDataSet& cds) const
-{
+bool EntityList<Record>::FillWriteDataSet(TClientDataSet& cds) const {
     const auto columns = Record::ColumnTable();
     for (std::size_t i = 0; i < columns.size(); ++i) {
-        if (columns[i].identity)
-            continue;
+        if (columns[i].identity) continue;
         for (const auto& record : items_) {
             if (record->ColumnUpdated(int(i))) {
                 AddColumnFieldDef(cds, columns[i]);
@@ -147,98 +131,80 @@ bool EntityList<Record>::FillWriteDataSet(TClientDataSet& cds) const
             }
         }
     }
-    if (cds.FieldCount() == 0)
-        return false;
+    if (cds.FieldCount() == 0) return false;
     cds.CreateDataSet();
     return SaveToCds(cds);
 }
 
 template <class Record>
-bool EntityList<Record>::InsertToDB(TDBAccessor& dba) const
-{
-    if (items_.empty())
-        return true;
+bool EntityList<Record>::InsertToDB(TDBAccessor& dba) const {
+    if (items_.empty()) return true;
     TClientDataSet cds;
     return FillWriteDataSet(cds) && dba.WriteDataset(cds, QLatin1String(Record::TableName), {});
 }
 
 template <class Record>
-bool EntityList<Record>::UpdateToDB(TDBAccessor& dba, const QStringList& keyFields, const QString& condition) const
-{
-    if (items_.empty())
-        return true;
+bool EntityList<Record>::UpdateToDB(TDBAccessor& dba, const QStringList& keyFields, const QString& condition) const {
+    if (items_.empty()) return true;
     TClientDataSet cds;
     return FillWriteDataSet(cds) && dba.UpdateDataset(cds, QLatin1String(Record::TableName), keyFields, condition);
 }
 
 template <class Record>
-bool EntityList<Record>::DeleteFromDB(TDBAccessor& dba, const QString& condition)
-{
+bool EntityList<Record>::DeleteFromDB(TDBAccessor& dba, const QString& condition) {
     return dba.ExecuteSql(QStringLiteral("DELETE FROM %1 WHERE %2").arg(QLatin1String(Record::TableName), condition));
 }
 
 template <class Record>
-bool EntityList<Record>::SaveToFile(const QString& fileName, TDataPacketFormat) const
-{
+bool EntityList<Record>::SaveToFile(const QString& fileName, TDataPacketFormat) const {
     TClientDataSet cds;
     return SaveToRecordDataSet(cds) && cds.SaveToFile(fileName);
 }
 
 template <class Record>
-bool EntityList<Record>::SaveToStream(QIODevice& stream, TDataPacketFormat) const
-{
+bool EntityList<Record>::SaveToStream(QIODevice& stream, TDataPacketFormat) const {
     TClientDataSet cds;
     return SaveToRecordDataSet(cds) && cds.SaveToStream(stream);
 }
 
 template <class Record>
-bool EntityList<Record>::LoadFromFile(const QString& fileName)
-{
+bool EntityList<Record>::LoadFromFile(const QString& fileName) {
     Clear();
     TClientDataSet cds;
-    if (!cds.LoadFromFile(fileName))
-        return false;
+    if (!cds.LoadFromFile(fileName)) return false;
     AppendRowsOf(cds);
     return true;
 }
 
 template <class Record>
-bool EntityList<Record>::LoadFromStream(QIODevice& stream)
-{
+bool EntityList<Record>::LoadFromStream(QIODevice& stream) {
     Clear();
     TClientDataSet cds;
-    if (!stream.isSequential() && !stream.seek(0))
-        return false;
-    if (!cds.LoadFromStream(stream))
-        return false;
+    if (!stream.isSequential() && !stream.seek(0)) return false;
+    if (!cds.LoadFromStream(stream)) return false;
     AppendRowsOf(cds);
     return true;
 }
 
 template <class Record>
-bool EntityList<Record>::SaveToParcel(TQBParcel& parcel, const QString& goodsName) const
-{
+bool EntityList<Record>::SaveToParcel(TQBParcel& parcel, const QString& goodsName) const {
     TClientDataSet cds;
-    if (!SaveToRecordDataSet(cds))
-        return false;
+    if (!SaveToRecordDataSet(cds)) return false;
     parcel.PutDatasetGoods(goodsName, cds);
     return true;
 }
 
 template <class Record>
-bool EntityList<Record>::LoadFromParcel(const TQBParcel& parcel, const QString& goodsName)
-{
+bool EntityList<Record>::LoadFromParcel(const TQBParcel& parcel, const QString& goodsName) {
     Clear();
     TClientDataSet cds;
-    if (!parcel.GetDatasetGoods(goodsName, cds))
-        return false;
+    if (!parcel.GetDatasetGoods(goodsName, cds)) return false;
     AppendRowsOf(cds);
     return true;
 }
 
 template <class Record>
-bool EntityList<Record>::CloneTo(EntityList& newList) const
-{
+bool EntityList<Record>::CloneTo(EntityList& newList) const {
     for (const auto& record : items_) {
         auto clone = std::make_unique<Record>();
         record->CloneTo(*clone);

@@ -69,20 +69,16 @@ private:
 };
 
 template <class Derived>
-TClientDataSet EntityRecord<Derived>::CreateCds()
-{
+TClientDataSet EntityRecord<Derived>::CreateCds() {
     TClientDataSet cds;
-    for (const EntityColumn& column : ColumnTable())
-        AddColumnFieldDef(cds, column);
+    for (const EntityColumn& column : ColumnTable()) AddColumnFieldDef(cds, column);
     cds.CreateDataSet();
     return cds;
 }
 
 template <class Derived>
-std::unique_ptr<Derived> EntityRecord<Derived>::ReadFromCds(TClientDataSet& cds)
-{
-    if (!cds.Active() || cds.IsEmpty())
-        return nullptr;
+std::unique_ptr<Derived> EntityRecord<Derived>::ReadFromCds(TClientDataSet& cds) {
+    if (!cds.Active() || cds.IsEmpty()) return nullptr;
     auto record = std::make_unique<Derived>();
     for (int i = 0; i < ColumnCount(); ++i) {
         const EntityColumn& column = ColumnTable()[i];
@@ -96,29 +92,24 @@ std::unique_ptr<Derived> EntityRecord<Derived>::ReadFromCds(TClientDataSet& cds)
 }
 
 template <class Derived>
-void EntityRecord<Derived>::WriteFlaggedFields(TClientDataSet& cds) const
-{
+void EntityRecord<Derived>::WriteFlaggedFields(TClientDataSet& cds) const {
     for (int i = 0; i < ColumnCount(); ++i) {
-        if (IsWritten(i))
-            cds.FieldByName(QLatin1String(ColumnTable()[i].name)).SetValue(values_[i]);
+        if (IsWritten(i)) cds.FieldByName(QLatin1String(ColumnTable()[i].name)).SetValue(values_[i]);
     }
 }
 
 template <class Derived>
-bool EntityRecord<Derived>::SaveToCds(TClientDataSet& cds) const
-{
+bool EntityRecord<Derived>::SaveToCds(TClientDataSet& cds) const {
     return PostFlaggedFields(cds, &TClientDataSet::Edit);
 }
 
 template <class Derived>
-bool EntityRecord<Derived>::AppendToCds(TClientDataSet& cds) const
-{
+bool EntityRecord<Derived>::AppendToCds(TClientDataSet& cds) const {
     return PostFlaggedFields(cds, &TClientDataSet::Append);
 }
 
 template <class Derived>
-bool EntityRecord<Derived>::PostFlaggedFields(TClientDataSet& cds, void (TClientDataSet::*open)()) const
-{
+bool EntityRecord<Derived>::PostFlaggedFields(TClientDataSet& cds, void (TClientDataSet::*open)()) const {
     try {
         (cds.*open)();
         WriteFlaggedFields(cds);
@@ -131,78 +122,66 @@ bool EntityRecord<Derived>::PostFlaggedFields(TClientDataSet& cds, void (TClient
 }
 
 template <class Derived>
-std::unique_ptr<Derived> EntityRecord<Derived>::ReadFromDB(TDBAccessor& dba, const QString& condition)
-{
+std::unique_ptr<Derived> EntityRecord<Derived>::ReadFromDB(TDBAccessor& dba, const QString& condition) {
     TClientDataSet cds;
-    const QString sql = WithCondition(QStringLiteral("SELECT * FROM %1").arg(QLatin1String(Derived::TableName)), condition);
-    if (!dba.ReadDataset(sql, cds))
-        return nullptr;
+    const QString sql =
+        WithCondition(QStringLiteral("SELECT * FROM %1").arg(QLatin1String(Derived::TableName)), condition);
+    if (!dba.ReadDataset(sql, cds)) return nullptr;
     return ReadFromCds(cds);
 }
 
 template <class Derived>
-TQBParcel EntityRecord<Derived>::FlaggedParcel() const
-{
+TQBParcel EntityRecord<Derived>::FlaggedParcel() const {
     // A parcel carries exactly the flagged columns: the server writes every
     // value it is handed, NULLs included, and a parcel has no widths to cut at.
     TQBParcel parcel;
     for (int i = 0; i < ColumnCount(); ++i) {
-        if (IsWritten(i))
-            parcel.PutGoods(QLatin1String(ColumnTable()[i].name), ColumnTable()[i].type, values_[i]);
+        if (IsWritten(i)) parcel.PutGoods(QLatin1String(ColumnTable()[i].name), ColumnTable()[i].type, values_[i]);
     }
     return parcel;
 }
 
 template <class Derived>
-bool EntityRecord<Derived>::InsertToDB(TDBAccessor& dba) const
-{
+bool EntityRecord<Derived>::InsertToDB(TDBAccessor& dba) const {
     return dba.AppendRecord(QLatin1String(Derived::TableName), FlaggedParcel());
 }
 
 template <class Derived>
-bool EntityRecord<Derived>::UpdateToDB(TDBAccessor& dba, const QString& condition) const
-{
+bool EntityRecord<Derived>::UpdateToDB(TDBAccessor& dba, const QString& condition) const {
     return dba.UpdateRecord(QLatin1String(Derived::TableName), condition, FlaggedParcel());
 }
 
 template <class Derived>
-bool EntityRecord<Derived>::DeleteFromDB(TDBAccessor& dba, const QString& condition)
-{
-    return dba.ExecuteSql(WithCondition(QStringLiteral("DELETE FROM %1").arg(QLatin1String(Derived::TableName)), condition));
+bool EntityRecord<Derived>::DeleteFromDB(TDBAccessor& dba, const QString& condition) {
+    return dba.ExecuteSql(
+        WithCondition(QStringLiteral("DELETE FROM %1").arg(QLatin1String(Derived::TableName)), condition));
 }
 
 template <class Derived>
-bool EntityRecord<Derived>::PropIsNull(const QString& propName) const
-{
+bool EntityRecord<Derived>::PropIsNull(const QString& propName) const {
     const int column = FindEntityColumn(ColumnTable(), propName);
     return column < 0 || !flags_.at(column);
 }
 
 template <class Derived>
-bool EntityRecord<Derived>::SetPropNull(const QString& propName)
-{
+bool EntityRecord<Derived>::SetPropNull(const QString& propName) {
     const int column = FindEntityColumn(ColumnTable(), propName);
-    if (column < 0)
-        return false;
+    if (column < 0) return false;
     values_[column] = QVariant();
     flags_[column] = false;
     return true;
 }
 
 template <class Derived>
-bool EntityRecord<Derived>::CloneTo(Derived& other) const
-{
-    for (int i = 0; i < ColumnCount(); ++i)
-        other.SetColumnValue(i, values_[i]);
+bool EntityRecord<Derived>::CloneTo(Derived& other) const {
+    for (int i = 0; i < ColumnCount(); ++i) other.SetColumnValue(i, values_[i]);
     return true;
 }
 
 template <class Derived>
-bool EntityRecord<Derived>::SetColumnValue(int column, const QVariant& value)
-{
+bool EntityRecord<Derived>::SetColumnValue(int column, const QVariant& value) {
     const auto converted = ConvertToFieldType(value, ColumnTable()[column].type);
-    if (!converted)
-        return false;
+    if (!converted) return false;
     values_[column] = *converted;
     flags_[column] = true;
     return true;

@@ -1,7 +1,7 @@
 #pragma once
 // Card levels; Id comes from the key generator, so it is written.
-#include "data/EntityRecord.h"
 #include "data/EntityList.h"
+#include "data/EntityRecord.h"
 
 class TCardLevel : public EntityRecord<TCardLevel> {
 public:

@@ -6,24 +6,12 @@ class TDomain : public EntityRecord<TDomain> {
 public:
     static constexpr const char* TableName = "Domain";
     static constexpr EntityColumn Columns[] = {
-        TextColumn("DomainCode", 20),
-        TextColumn("DomainName", 48),
-        TextColumn("AreaCode", 8),
-        TextColumn("AreaName", 48),
-        TextColumn("Address", 48),
-        TextColumn("Telephone", 32),
-        TextColumn("Contact", 16),
-        TextColumn("CurrentYYYYMM", 6),
-        TextColumn("ManageMode", 4),
-        TextColumn("SmsNo", 16),
-        TextColumn("SmsPassword", 16),
-        TextColumn("PoweredBy", 16),
-        TextColumn("appid", 32),
-        TextColumn("AppSecret", 40),
-        TextColumn("youtuSecretKey", 40),
-        TextColumn("YoutuQQ", 20),
-        TextColumn("youtusignature", 200),
-        DateTimeColumn("youtuexpirestime"),
+        TextColumn("DomainCode", 20), TextColumn("DomainName", 48),      TextColumn("AreaCode", 8),
+        TextColumn("AreaName", 48),   TextColumn("Address", 48),         TextColumn("Telephone", 32),
+        TextColumn("Contact", 16),    TextColumn("CurrentYYYYMM", 6),    TextColumn("ManageMode", 4),
+        TextColumn("SmsNo", 16),      TextColumn("SmsPassword", 16),     TextColumn("PoweredBy", 16),
+        TextColumn("appid", 32),      TextColumn("AppSecret", 40),       TextColumn("youtuSecretKey", 40),
+        TextColumn("YoutuQQ", 20),    TextColumn("youtusignature", 200), DateTimeColumn("youtuexpirestime"),
         IntegerColumn("score"),
     };
 

@@ -1,7 +1,7 @@
 #pragma once
 // Meetings that divide a day's sign-ins. The database numbers them: ID is read, never written.
-#include "data/EntityRecord.h"
 #include "data/EntityList.h"
+#include "data/EntityRecord.h"
 
 class TMeeting : public EntityRecord<TMeeting> {
 public:

@@ -1,7 +1,7 @@
 #pragma once
 // Operator accounts; the sign-on reads one, the operator list many.
-#include "data/EntityRecord.h"
 #include "data/EntityList.h"
+#include "data/EntityRecord.h"
 
 // Role "00" is the administrator role: it sees and may change every branch.
 bool IsAdministrator(const QString& roleId);
@@ -10,15 +10,9 @@ class TOperator : public EntityRecord<TOperator> {
 public:
     static constexpr const char* TableName = "Operator";
     static constexpr EntityColumn Columns[] = {
-        TextColumn("OperatorId", 16),
-        TextColumn("OperatorName", 16),
-        TextColumn("OperatorPassword", 48),
-        TextColumn("RoleId", 2),
-        TextColumn("RoleName", 16),
-        TextColumn("DepartId", 2),
-        TextColumn("DepartName", 32),
-        TextColumn("Rights", 32),
-        TextColumn("DepId", 12),
+        TextColumn("OperatorId", 16), TextColumn("OperatorName", 16), TextColumn("OperatorPassword", 48),
+        TextColumn("RoleId", 2),      TextColumn("RoleName", 16),     TextColumn("DepartId", 2),
+        TextColumn("DepartName", 32), TextColumn("Rights", 32),       TextColumn("DepId", 12),
     };
 
     ENTITY_COLUMN(OperatorId)

@@ -3,11 +3,11 @@
 
 enum class TFieldType {
     String,
-    Integer,   // 32-bit signed
+    Integer,  // 32-bit signed
     Boolean,
     Float,
     DateTime,
     Blob,
     Int64,
-    Dataset,   // parcel goods only
+    Dataset,  // parcel goods only
 };

@@ -8,8 +8,7 @@ namespace {
 
 constexpr const char* kWireDateTimeFormat = "yyyy-MM-dd HH:mm:ss.zzz";
 
-bool IsNumber(const QVariant& value)
-{
+bool IsNumber(const QVariant& value) {
     switch (value.typeId()) {
     case QMetaType::Int:
     case QMetaType::UInt:
@@ -24,17 +23,14 @@ bool IsNumber(const QVariant& value)
     }
 }
 
-std::optional<double> ToDouble(const QVariant& value)
-{
-    if (IsNumber(value))
-        return value.toDouble();
+std::optional<double> ToDouble(const QVariant& value) {
+    if (IsNumber(value)) return value.toDouble();
     bool ok = false;
     const double d = value.toString().trimmed().toDouble(&ok);
     return ok ? std::optional<double>(d) : std::nullopt;
 }
 
-std::optional<qint64> ToInt64(const QVariant& value)
-{
+std::optional<qint64> ToInt64(const QVariant& value) {
     switch (value.typeId()) {
     case QMetaType::Int:
     case QMetaType::UInt:
@@ -48,32 +44,24 @@ std::optional<qint64> ToInt64(const QVariant& value)
     if (value.typeId() != QMetaType::Double && value.typeId() != QMetaType::Float) {
         bool ok = false;
         const qint64 n = value.toString().trimmed().toLongLong(&ok);
-        if (ok)
-            return n;
+        if (ok) return n;
     }
     // Reals (and text holding one) round like Delphi's AsInteger does.
     const auto d = ToDouble(value);
-    if (!d || !std::isfinite(*d) || std::fabs(*d) > 9.2e18)
-        return std::nullopt;
+    if (!d || !std::isfinite(*d) || std::fabs(*d) > 9.2e18) return std::nullopt;
     return qint64(std::llround(*d));
 }
 
-std::optional<bool> ToBool(const QVariant& value)
-{
-    if (value.typeId() == QMetaType::Bool)
-        return value.toBool();
-    if (IsNumber(value))
-        return value.toDouble() != 0.0;
+std::optional<bool> ToBool(const QVariant& value) {
+    if (value.typeId() == QMetaType::Bool) return value.toBool();
+    if (IsNumber(value)) return value.toDouble() != 0.0;
     const QString text = value.toString().trimmed().toLower();
-    if (text == "1" || text == "true" || text == "t" || text == "yes" || text == "y")
-        return true;
-    if (text == "0" || text == "false" || text == "f" || text == "no" || text == "n" || text.isEmpty())
-        return false;
+    if (text == "1" || text == "true" || text == "t" || text == "yes" || text == "y") return true;
+    if (text == "0" || text == "false" || text == "f" || text == "no" || text == "n" || text.isEmpty()) return false;
     return std::nullopt;
 }
 
-QString ToText(const QVariant& value)
-{
+QString ToText(const QVariant& value) {
     switch (value.typeId()) {
     case QMetaType::QDateTime:
         return DateTimeToWireText(value.toDateTime());
@@ -91,17 +79,14 @@ QString ToText(const QVariant& value)
 
 }  // namespace
 
-std::optional<QVariant> ConvertToFieldType(const QVariant& value, TFieldType type)
-{
-    if (!value.isValid())
-        return QVariant();
+std::optional<QVariant> ConvertToFieldType(const QVariant& value, TFieldType type) {
+    if (!value.isValid()) return QVariant();
     switch (type) {
     case TFieldType::String:
         return QVariant(ToText(value));
     case TFieldType::Integer: {
         const auto n = ToInt64(value);
-        if (!n || *n < std::numeric_limits<int>::min() || *n > std::numeric_limits<int>::max())
-            return std::nullopt;
+        if (!n || *n < std::numeric_limits<int>::min() || *n > std::numeric_limits<int>::max()) return std::nullopt;
         return QVariant(int(*n));
     }
     case TFieldType::Int64: {
@@ -117,16 +102,13 @@ std::optional<QVariant> ConvertToFieldType(const QVariant& value, TFieldType typ
         return d ? std::optional<QVariant>(QVariant(*d)) : std::nullopt;
     }
     case TFieldType::DateTime: {
-        if (value.typeId() == QMetaType::QDateTime)
-            return value;
-        if (value.typeId() == QMetaType::QDate)
-            return QVariant(value.toDate().startOfDay());
+        if (value.typeId() == QMetaType::QDateTime) return value;
+        if (value.typeId() == QMetaType::QDate) return QVariant(value.toDate().startOfDay());
         const QDateTime dt = DateTimeFromText(value.toString());
         return dt.isValid() ? std::optional<QVariant>(QVariant(dt)) : std::nullopt;
     }
     case TFieldType::Blob:
-        if (value.typeId() == QMetaType::QByteArray)
-            return value;
+        if (value.typeId() == QMetaType::QByteArray) return value;
         return QVariant(ToText(value).toUtf8());
     case TFieldType::Dataset:
         break;
@@ -134,8 +116,7 @@ std::optional<QVariant> ConvertToFieldType(const QVariant& value, TFieldType typ
     return std::nullopt;
 }
 
-QString DateTimeToWireText(const QDateTime& value)
-{
+QString DateTimeToWireText(const QDateTime& value) {
     return value.toLocalTime().toString(QString::fromLatin1(kWireDateTimeFormat));
 }
 
@@ -143,43 +124,35 @@ namespace {
 
 // "yyyy-MM-dd", "yyyy-MM-dd HH:mm", "yyyy-MM-dd HH:mm:ss" or "yyyy-MM-dd HH:mm:ss.zzz" read by
 // position: the general parser costs some 40 µs a value, which a large read pays per row.
-QDateTime DateTimeFromFixedText(const QString& text)
-{
+QDateTime DateTimeFromFixedText(const QString& text) {
     const qsizetype length = text.size();
-    if (length != 10 && length != 16 && length != 19 && length != 23)
-        return {};
+    if (length != 10 && length != 16 && length != 19 && length != 23) return {};
     static constexpr char kPattern[] = "dddd-dd-dd dd:dd:dd.ddd";
     for (qsizetype i = 0; i < length; ++i) {
         const QChar c = text[i];
-        if (kPattern[i] == 'd' ? !c.isDigit() : c != QLatin1Char(kPattern[i]))
-            return {};
+        if (kPattern[i] == 'd' ? !c.isDigit() : c != QLatin1Char(kPattern[i])) return {};
     }
     auto number = [&](int at, int digits) {
         int n = 0;
-        for (int i = at; i < at + digits; ++i)
-            n = n * 10 + text[i].digitValue();
+        for (int i = at; i < at + digits; ++i) n = n * 10 + text[i].digitValue();
         return n;
     };
     const QDate date(number(0, 4), number(5, 2), number(8, 2));
     const QTime time(length > 10 ? number(11, 2) : 0, length > 10 ? number(14, 2) : 0, length > 16 ? number(17, 2) : 0,
                      length > 19 ? number(20, 3) : 0);
-    if (!date.isValid() || !time.isValid())
-        return {};
+    if (!date.isValid() || !time.isValid()) return {};
     return QDateTime(date, time);
 }
 
 }  // namespace
 
-QDateTime DateTimeFromText(const QString& text)
-{
+QDateTime DateTimeFromText(const QString& text) {
     QString normalized = text.trimmed();
     normalized.replace(QLatin1Char('T'), QLatin1Char(' '));
-    if (const QDateTime fixed = DateTimeFromFixedText(normalized); fixed.isValid())
-        return fixed;
+    if (const QDateTime fixed = DateTimeFromFixedText(normalized); fixed.isValid()) return fixed;
     for (const char* format : {kWireDateTimeFormat, "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-dd"}) {
         QDateTime dt = QDateTime::fromString(normalized, QString::fromLatin1(format));
-        if (dt.isValid())
-            return dt;
+        if (dt.isValid()) return dt;
     }
     return {};
 }

@@ -6,8 +6,7 @@ namespace mw = quorvel::mw;
 
 namespace {
 
-mw::BackupRequest BackupRequest(const QString& databaseId, const QString& path)
-{
+mw::BackupRequest BackupRequest(const QString& databaseId, const QString& path) {
     mw::BackupRequest request;
     request.set_database_id(databaseId.toStdString());
     request.set_path(path.toStdString());
@@ -16,15 +15,13 @@ mw::BackupRequest BackupRequest(const QString& databaseId, const QString& path)
 
 }  // namespace
 
-bool TRemoteBackup::BackupDatabase(const QString& databaseId, const QString& path)
-{
+bool TRemoteBackup::BackupDatabase(const QString& databaseId, const QString& path) {
     auto request = BackupRequest(databaseId, path);
     mw::ExecuteReply reply;
     return Call(&mw::Task::Stub::BackupDatabase, request, reply);
 }
 
-bool TRemoteBackup::RestoreDatabase(const QString& databaseId, const QString& path)
-{
+bool TRemoteBackup::RestoreDatabase(const QString& databaseId, const QString& path) {
     auto request = BackupRequest(databaseId, path);
     mw::ExecuteReply reply;
     return Call(&mw::Task::Stub::RestoreDatabase, request, reply);

@@ -2,8 +2,7 @@
 
 #include <chrono>
 
-TCallError StatusToError(const grpc::Status& status)
-{
+TCallError StatusToError(const grpc::Status& status) {
     const QString text = QString::fromStdString(status.error_message());
     switch (status.error_code()) {
     case grpc::StatusCode::OK:
@@ -17,12 +16,10 @@ TCallError StatusToError(const grpc::Status& status)
     }
 }
 
-TCallError ReplyToError(const quorvel::mw::Error& error)
-{
+TCallError ReplyToError(const quorvel::mw::Error& error) {
     return {error.code(), QString::fromStdString(error.text())};
 }
 
-void SetDeadline(grpc::ClientContext& context, int timeoutSeconds)
-{
+void SetDeadline(grpc::ClientContext& context, int timeoutSeconds) {
     context.set_deadline(std::chrono::system_clock::now() + std::chrono::seconds(timeoutSeconds));
 }

@@ -17,9 +17,8 @@ template <class Request, class Reply>
 using TaskMethod = grpc::Status (quorvel::mw::Task::Stub::*)(grpc::ClientContext*, const Request&, Reply*);
 
 template <class Request, class Reply>
-TCallError CallTask(TaskChannel& channel, int timeoutSeconds, TaskMethod<Request, Reply> method,
-                    Request& request, Reply& reply)
-{
+TCallError CallTask(TaskChannel& channel, int timeoutSeconds, TaskMethod<Request, Reply> method, Request& request,
+                    Reply& reply) {
     request.set_session(channel.session);
     grpc::Status status;
     RunBlocking([&] {
@@ -27,16 +26,13 @@ TCallError CallTask(TaskChannel& channel, int timeoutSeconds, TaskMethod<Request
         SetDeadline(context, timeoutSeconds);
         status = (channel.stub.get()->*method)(&context, request, &reply);
     });
-    if (!status.ok())
-        return StatusToError(status);
+    if (!status.ok()) return StatusToError(status);
     return ReplyToError(reply.error());
 }
 
 template <class Method, class Request, class Reply>
-bool TTaskClient::Call(Method method, Request& request, Reply& reply)
-{
+bool TTaskClient::Call(Method method, Request& request, Reply& reply) {
     const auto channel = ConnectedChannel();
-    if (!channel)
-        return false;
+    if (!channel) return false;
     return Record(CallTask(*channel, TaskTimeout, method, request, reply));
 }

@@ -3,8 +3,8 @@
 #include <atomic>
 #include <thread>
 
-#include "data/ChannelFactory.h"
 #include "common/BuildSettings.h"
+#include "data/ChannelFactory.h"
 #include "data/TaskCall.h"
 
 namespace mw = quorvel::mw;
@@ -14,14 +14,18 @@ namespace {
 constexpr int kConnectTimeoutSeconds = 15;
 constexpr int kDisconnectTimeoutSeconds = 5;
 
-ConnectOutcome OutcomeFromWire(mw::ConnectOutcome outcome)
-{
+ConnectOutcome OutcomeFromWire(mw::ConnectOutcome outcome) {
     switch (outcome) {
-    case mw::CONNECTED: return ConnectOutcome::Connected;
-    case mw::UNKNOWN_ACCOUNT: return ConnectOutcome::UnknownAccount;
-    case mw::WRONG_PASSWORD: return ConnectOutcome::WrongPassword;
-    case mw::WRONG_KEY: return ConnectOutcome::WrongKey;
-    default: return ConnectOutcome::Refused;
+    case mw::CONNECTED:
+        return ConnectOutcome::Connected;
+    case mw::UNKNOWN_ACCOUNT:
+        return ConnectOutcome::UnknownAccount;
+    case mw::WRONG_PASSWORD:
+        return ConnectOutcome::WrongPassword;
+    case mw::WRONG_KEY:
+        return ConnectOutcome::WrongKey;
+    default:
+        return ConnectOutcome::Refused;
     }
 }
 
@@ -34,14 +38,11 @@ struct TUserConnection::Listener {
 };
 
 TUserConnection::TUserConnection(QObject* parent)
-    : QObject(parent), TransferKey(QStringLiteral(QUORVEL_DEFAULT_TRANSFER_KEY))
-{
-}
+    : QObject(parent), TransferKey(QStringLiteral(QUORVEL_DEFAULT_TRANSFER_KEY)) {}
 
 TUserConnection::~TUserConnection() { Disconnect(); }
 
-bool TUserConnection::Connect()
-{
+bool TUserConnection::Connect() {
     Disconnect();
     const QString address = UserNodeAddress.isEmpty() ? RootNodeAddress : UserNodeAddress;
     auto task = std::make_shared<TaskChannel>();
@@ -69,8 +70,7 @@ bool TUserConnection::Connect()
     }
     lastOutcome_ = OutcomeFromWire(reply.outcome());
     lastMessage_ = QString::fromStdString(reply.message());
-    if (lastOutcome_ != ConnectOutcome::Connected)
-        return false;
+    if (lastOutcome_ != ConnectOutcome::Connected) return false;
 
     task->session = reply.session();
     task_ = std::move(task);
@@ -78,10 +78,8 @@ bool TUserConnection::Connect()
     return true;
 }
 
-void TUserConnection::Disconnect()
-{
-    if (!task_)
-        return;
+void TUserConnection::Disconnect() {
+    if (!task_) return;
     ++generation_;
     StopListening();
     // Best effort: a server that is gone has ended the session anyway.
@@ -91,8 +89,7 @@ void TUserConnection::Disconnect()
     task_.reset();
 }
 
-bool TUserConnection::BindRoleId(const QString& roleId)
-{
+bool TUserConnection::BindRoleId(const QString& roleId) {
     if (!task_) {
         lastMessage_ = QStringLiteral("not connected to the server");
         return false;
@@ -105,8 +102,7 @@ bool TUserConnection::BindRoleId(const QString& roleId)
     return error.ok();
 }
 
-void TUserConnection::StartListening(const QString& address)
-{
+void TUserConnection::StartListening(const QString& address) {
     listener_ = std::make_unique<Listener>();
     auto stub = mw::Message::NewStub(MakeMessageChannel(address, UserNodeMsgPort, Security));
     mw::SessionRequest request;
@@ -120,24 +116,21 @@ void TUserConnection::StartListening(const QString& address)
         }
         reader->Finish();
         if (!listener->stopping)
-            QMetaObject::invokeMethod(this, [this, generation] { ListenEnded(generation); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, generation] { ListenEnded(generation); }, Qt::QueuedConnection);
     });
 }
 
-void TUserConnection::StopListening()
-{
-    if (!listener_)
-        return;
+void TUserConnection::StopListening() {
+    if (!listener_) return;
     listener_->stopping = true;
     listener_->context.TryCancel();
     listener_->thread.join();
     listener_.reset();
 }
 
-void TUserConnection::ListenEnded(quint64 generation)
-{
-    if (generation != generation_ || !task_)
-        return;
+void TUserConnection::ListenEnded(quint64 generation) {
+    if (generation != generation_ || !task_) return;
     ++generation_;
     StopListening();
     task_.reset();

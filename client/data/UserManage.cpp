@@ -7,8 +7,7 @@ namespace mw = quorvel::mw;
 namespace {
 
 mw::UserRequest UserRequest(const QString& id, const QString& name, const QString& password, int type,
-                            const QString& attribute, const QString& description)
-{
+                            const QString& attribute, const QString& description) {
     mw::UserRequest request;
     request.set_id(id.toStdString());
     request.set_name(name.toStdString());
@@ -22,23 +21,20 @@ mw::UserRequest UserRequest(const QString& id, const QString& name, const QStrin
 }  // namespace
 
 bool TUserManage::AddUser(const QString& id, const QString& name, const QString& password, int type,
-                          const QString& attribute, const QString& description)
-{
+                          const QString& attribute, const QString& description) {
     auto request = UserRequest(id, name, password, type, attribute, description);
     mw::ExecuteReply reply;
     return Call(&mw::Task::Stub::AddUser, request, reply);
 }
 
 bool TUserManage::UpdateUser(const QString& id, const QString& name, const QString& password, int type,
-                             const QString& attribute, const QString& description)
-{
+                             const QString& attribute, const QString& description) {
     auto request = UserRequest(id, name, password, type, attribute, description);
     mw::ExecuteReply reply;
     return Call(&mw::Task::Stub::UpdateUser, request, reply);
 }
 
-bool TUserManage::RemoveUser(const QString& id)
-{
+bool TUserManage::RemoveUser(const QString& id) {
     mw::UserRequest request;
     request.set_id(id.toStdString());
     mw::ExecuteReply reply;

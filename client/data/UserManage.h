@@ -6,9 +6,9 @@
 
 class TUserManage : public TTaskClient {
 public:
-    bool AddUser(const QString& id, const QString& name, const QString& password, int type,
-                 const QString& attribute, const QString& description);
-    bool UpdateUser(const QString& id, const QString& name, const QString& password, int type,
-                    const QString& attribute, const QString& description);
+    bool AddUser(const QString& id, const QString& name, const QString& password, int type, const QString& attribute,
+                 const QString& description);
+    bool UpdateUser(const QString& id, const QString& name, const QString& password, int type, const QString& attribute,
+                    const QString& description);
     bool RemoveUser(const QString& id);
 };

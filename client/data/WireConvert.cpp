@@ -6,54 +6,73 @@
 
 namespace mw = quorvel::mw;
 
-mw::FieldType FieldTypeToWire(TFieldType type)
-{
+mw::FieldType FieldTypeToWire(TFieldType type) {
     switch (type) {
-    case TFieldType::String: return mw::FT_STRING;
-    case TFieldType::Integer: return mw::FT_INTEGER;
-    case TFieldType::Boolean: return mw::FT_BOOLEAN;
-    case TFieldType::Float: return mw::FT_FLOAT;
-    case TFieldType::DateTime: return mw::FT_DATETIME;
-    case TFieldType::Blob: return mw::FT_BLOB;
-    case TFieldType::Int64: return mw::FT_INT64;
-    case TFieldType::Dataset: return mw::FT_DATASET;
+    case TFieldType::String:
+        return mw::FT_STRING;
+    case TFieldType::Integer:
+        return mw::FT_INTEGER;
+    case TFieldType::Boolean:
+        return mw::FT_BOOLEAN;
+    case TFieldType::Float:
+        return mw::FT_FLOAT;
+    case TFieldType::DateTime:
+        return mw::FT_DATETIME;
+    case TFieldType::Blob:
+        return mw::FT_BLOB;
+    case TFieldType::Int64:
+        return mw::FT_INT64;
+    case TFieldType::Dataset:
+        return mw::FT_DATASET;
     }
     return mw::FT_STRING;
 }
 
-TFieldType FieldTypeFromWire(mw::FieldType type)
-{
+TFieldType FieldTypeFromWire(mw::FieldType type) {
     switch (type) {
-    case mw::FT_INTEGER: return TFieldType::Integer;
-    case mw::FT_BOOLEAN: return TFieldType::Boolean;
-    case mw::FT_FLOAT: return TFieldType::Float;
-    case mw::FT_DATETIME: return TFieldType::DateTime;
-    case mw::FT_BLOB: return TFieldType::Blob;
-    case mw::FT_INT64: return TFieldType::Int64;
-    case mw::FT_DATASET: return TFieldType::Dataset;
-    default: return TFieldType::String;
+    case mw::FT_INTEGER:
+        return TFieldType::Integer;
+    case mw::FT_BOOLEAN:
+        return TFieldType::Boolean;
+    case mw::FT_FLOAT:
+        return TFieldType::Float;
+    case mw::FT_DATETIME:
+        return TFieldType::DateTime;
+    case mw::FT_BLOB:
+        return TFieldType::Blob;
+    case mw::FT_INT64:
+        return TFieldType::Int64;
+    case mw::FT_DATASET:
+        return TFieldType::Dataset;
+    default:
+        return TFieldType::String;
     }
 }
 
-TFieldType FieldTypeOfVariant(const QVariant& value)
-{
+TFieldType FieldTypeOfVariant(const QVariant& value) {
     switch (value.typeId()) {
-    case QMetaType::Int: return TFieldType::Integer;
+    case QMetaType::Int:
+        return TFieldType::Integer;
     case QMetaType::UInt:
     case QMetaType::LongLong:
-    case QMetaType::ULongLong: return TFieldType::Int64;
-    case QMetaType::Bool: return TFieldType::Boolean;
+    case QMetaType::ULongLong:
+        return TFieldType::Int64;
+    case QMetaType::Bool:
+        return TFieldType::Boolean;
     case QMetaType::Double:
-    case QMetaType::Float: return TFieldType::Float;
+    case QMetaType::Float:
+        return TFieldType::Float;
     case QMetaType::QDateTime:
-    case QMetaType::QDate: return TFieldType::DateTime;
-    case QMetaType::QByteArray: return TFieldType::Blob;
-    default: return TFieldType::String;
+    case QMetaType::QDate:
+        return TFieldType::DateTime;
+    case QMetaType::QByteArray:
+        return TFieldType::Blob;
+    default:
+        return TFieldType::String;
     }
 }
 
-mw::Value ValueToWire(const QVariant& value, TFieldType type)
-{
+mw::Value ValueToWire(const QVariant& value, TFieldType type) {
     mw::Value out;
     const QVariant typed = ConvertToFieldType(value, type).value_or(QVariant());
     if (!typed.isValid()) {
@@ -62,48 +81,61 @@ mw::Value ValueToWire(const QVariant& value, TFieldType type)
     }
     switch (type) {
     case TFieldType::Integer:
-    case TFieldType::Int64: out.set_integer(typed.toLongLong()); break;
-    case TFieldType::Boolean: out.set_boolean(typed.toBool()); break;
-    case TFieldType::Float: out.set_real(typed.toDouble()); break;
-    case TFieldType::DateTime: out.set_datetime(DateTimeToWireText(typed.toDateTime()).toStdString()); break;
+    case TFieldType::Int64:
+        out.set_integer(typed.toLongLong());
+        break;
+    case TFieldType::Boolean:
+        out.set_boolean(typed.toBool());
+        break;
+    case TFieldType::Float:
+        out.set_real(typed.toDouble());
+        break;
+    case TFieldType::DateTime:
+        out.set_datetime(DateTimeToWireText(typed.toDateTime()).toStdString());
+        break;
     case TFieldType::Blob: {
         const QByteArray bytes = typed.toByteArray();
         out.set_blob(bytes.constData(), size_t(bytes.size()));
         break;
     }
     case TFieldType::String:
-    case TFieldType::Dataset: out.set_text(typed.toString().toStdString()); break;
+    case TFieldType::Dataset:
+        out.set_text(typed.toString().toStdString());
+        break;
     }
     return out;
 }
 
-QVariant ValueFromWire(const mw::Value& value)
-{
+QVariant ValueFromWire(const mw::Value& value) {
     switch (value.kind_case()) {
-    case mw::Value::kText: return QString::fromStdString(value.text());
-    case mw::Value::kInteger: return qint64(value.integer());
-    case mw::Value::kBoolean: return value.boolean();
-    case mw::Value::kReal: return value.real();
+    case mw::Value::kText:
+        return QString::fromStdString(value.text());
+    case mw::Value::kInteger:
+        return qint64(value.integer());
+    case mw::Value::kBoolean:
+        return value.boolean();
+    case mw::Value::kReal:
+        return value.real();
     case mw::Value::kDatetime: {
         const QDateTime dt = DateTimeFromText(QString::fromStdString(value.datetime()));
         return dt.isValid() ? QVariant(dt) : QVariant();
     }
-    case mw::Value::kBlob: return QByteArray(value.blob().data(), qsizetype(value.blob().size()));
+    case mw::Value::kBlob:
+        return QByteArray(value.blob().data(), qsizetype(value.blob().size()));
     case mw::Value::kIsNull:
-    case mw::Value::KIND_NOT_SET: break;
+    case mw::Value::KIND_NOT_SET:
+        break;
     }
     return QVariant();
 }
 
-QVariant ValueFromWire(const mw::Value& value, TFieldType type)
-{
+QVariant ValueFromWire(const mw::Value& value, TFieldType type) {
     return ConvertToFieldType(ValueFromWire(value), type).value_or(QVariant());
 }
 
 namespace {
 
-void FieldsToWire(const TClientDataSet& dataSet, mw::Dataset& out)
-{
+void FieldsToWire(const TClientDataSet& dataSet, mw::Dataset& out) {
     for (const TFieldDef& def : dataSet.FieldDefs()) {
         mw::Field* field = out.add_fields();
         field->set_name(def.name.toStdString());
@@ -112,15 +144,12 @@ void FieldsToWire(const TClientDataSet& dataSet, mw::Dataset& out)
     }
 }
 
-void RecordToWire(const TClientDataSet& dataSet, const TClientDataSet::Record& record, mw::Dataset& out)
-{
+void RecordToWire(const TClientDataSet& dataSet, const TClientDataSet::Record& record, mw::Dataset& out) {
     mw::Row* row = out.add_rows();
-    for (int i = 0; i < record.size(); ++i)
-        *row->add_values() = ValueToWire(record[i], dataSet.FieldDefs()[i].type);
+    for (int i = 0; i < record.size(); ++i) *row->add_values() = ValueToWire(record[i], dataSet.FieldDefs()[i].type);
 }
 
-TClientDataSet::Record RecordFromWire(const mw::Row& row, const QList<TFieldDef>& fields)
-{
+TClientDataSet::Record RecordFromWire(const mw::Row& row, const QList<TFieldDef>& fields) {
     TClientDataSet::Record record(fields.size());
     // A short row leaves its last values NULL; extra values are not ours to guess at.
     for (int i = 0; i < fields.size() && i < row.values_size(); ++i)
@@ -130,45 +159,36 @@ TClientDataSet::Record RecordFromWire(const mw::Row& row, const QList<TFieldDef>
 
 }  // namespace
 
-mw::Dataset DataSetToWire(const TClientDataSet& dataSet)
-{
+mw::Dataset DataSetToWire(const TClientDataSet& dataSet) {
     mw::Dataset out;
     FieldsToWire(dataSet, out);
-    for (const TClientDataSet::Record& record : dataSet.Records())
-        RecordToWire(dataSet, record, out);
+    for (const TClientDataSet::Record& record : dataSet.Records()) RecordToWire(dataSet, record, out);
     return out;
 }
 
-mw::Dataset CurrentRecordToWire(const TClientDataSet& dataSet)
-{
+mw::Dataset CurrentRecordToWire(const TClientDataSet& dataSet) {
     mw::Dataset out;
     FieldsToWire(dataSet, out);
     const TClientDataSet::Record record = dataSet.CurrentRecord();
-    if (!record.isEmpty())
-        RecordToWire(dataSet, record, out);
+    if (!record.isEmpty()) RecordToWire(dataSet, record, out);
     return out;
 }
 
-void DataSetFromWire(const mw::Dataset& message, TClientDataSet& dataSet)
-{
+void DataSetFromWire(const mw::Dataset& message, TClientDataSet& dataSet) {
     QList<TFieldDef> fields;
     for (const mw::Field& field : message.fields())
         fields.append({QString::fromStdString(field.name()), FieldTypeFromWire(field.type()), field.size()});
     QList<TClientDataSet::Record> rows;
     rows.reserve(message.rows_size());
-    for (const mw::Row& row : message.rows())
-        rows.append(RecordFromWire(row, fields));
+    for (const mw::Row& row : message.rows()) rows.append(RecordFromWire(row, fields));
     dataSet.Assign(std::move(fields), std::move(rows));
 }
 
-void AppendRowsFromWire(const mw::Dataset& message, TClientDataSet& dataSet)
-{
-    for (const mw::Row& row : message.rows())
-        dataSet.AppendRecord(RecordFromWire(row, dataSet.FieldDefs()));
+void AppendRowsFromWire(const mw::Dataset& message, TClientDataSet& dataSet) {
+    for (const mw::Row& row : message.rows()) dataSet.AppendRecord(RecordFromWire(row, dataSet.FieldDefs()));
 }
 
-mw::Parcel ParcelToWire(const TQBParcel& parcel)
-{
+mw::Parcel ParcelToWire(const TQBParcel& parcel) {
     mw::Parcel out;
     for (int i = 0; i < parcel.GoodsCount(); ++i) {
         const TQBParcel::Goods& goods = parcel.GoodsAt(i);
@@ -184,8 +204,7 @@ mw::Parcel ParcelToWire(const TQBParcel& parcel)
     return out;
 }
 
-void MergeParcelFromWire(const mw::Parcel& message, TQBParcel& parcel)
-{
+void MergeParcelFromWire(const mw::Parcel& message, TQBParcel& parcel) {
     for (const mw::Good& good : message.goods()) {
         const QString name = QString::fromStdString(good.name());
         const TFieldType type = FieldTypeFromWire(good.type());

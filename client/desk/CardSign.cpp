@@ -1,16 +1,16 @@
 #include "desk/CardSign.h"
 
 #include "app/FormRegistry.h"
-#include "data/DateFormats.h"
-#include "data/DeskClock.h"
 #include "app/Main.h"
 #include "app/MessageBox.h"
 #include "app/UGlobalvar.h"
+#include "data/DateFormats.h"
+#include "data/DeskClock.h"
 #include "data/QuotedStr.h"
-#include "shared/GiftExchange.h"
 #include "desk/SignInWriter.h"
 #include "desk/VoicePrompts.h"
 #include "platform/DeskServices.h"
+#include "shared/GiftExchange.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -127,9 +127,9 @@ void TfrmCardSign::Build() {
     img1->setScaledContents(true);
     img1->setFrameShape(QFrame::StyledPanel);
     const std::pair<const char*, QWidget*> rows[] = {
-        {"类别：", lblDepName}, {"卡号：", lblCardId},         {"姓名：", lblName},      {"性别：", lblSex},
-        {"年龄：", lblAge},     {"生日：", lblBirthday},       {"家庭住址：", lblAddress}, {"手机号：", lblMobile},
-        {"签到次数：", lblNum}, {"会员编号：", lblCardFaceNo}, {"积分：", lblpoint},     {"备注：", mmoRemark},
+        {"类别：", lblDepName},   {"卡号：", lblCardId},         {"姓名：", lblName},        {"性别：", lblSex},
+        {"年龄：", lblAge},       {"生日：", lblBirthday},       {"家庭住址：", lblAddress}, {"手机号：", lblMobile},
+        {"签到次数：", lblNum},   {"会员编号：", lblCardFaceNo}, {"积分：", lblpoint},       {"备注：", mmoRemark},
         {"身体情况描述：", mmo1},
     };
     int r = 0;
@@ -215,14 +215,16 @@ void TfrmCardSign::FormShow() {
 }
 
 void TfrmCardSign::lblInit() {
-    for (QLabel* l : {lblCardId, lblDepName, lblName, lblSex, lblMobile, lblAge, lblAddress, lblNum, lblCardFaceNo, lblpoint})
+    for (QLabel* l :
+         {lblCardId, lblDepName, lblName, lblSex, lblMobile, lblAge, lblAddress, lblNum, lblCardFaceNo, lblpoint})
         l->clear();
 }
 
 void TfrmCardSign::ShowCbbMeeting() {
     TClientDataSet ds;
     if (!frmMain->dba.ReadDataset("select Title from Meeting order by Id", ds)) {
-        Messages::show(this, QStringLiteral("对不起，读取场次列表失败，请稍后再试！"), kInfo, Messages::Icon::Information);
+        Messages::show(this, QStringLiteral("对不起，读取场次列表失败，请稍后再试！"), kInfo,
+                       Messages::Icon::Information);
         return;
     }
     cbbMeetingid->clear();
@@ -271,7 +273,8 @@ void TfrmCardSign::SaveSignDay() {
     const QString shop = QuotedStr(BranchNumber());
     QVariant count;
     if (!frmMain->dba.ReadSimpleResult(
-            "select Count(*) as num from Signday where shopno=" + shop + " and DateDiff(dd,SignDay,getdate())=0", count)) {
+            "select Count(*) as num from Signday where shopno=" + shop + " and DateDiff(dd,SignDay,getdate())=0",
+            count)) {
         Messages::show(this, QStringLiteral("对不起，读取签到日期失败，请稍后再试！"), QString(), Messages::Icon::None);
         return;
     }
@@ -352,12 +355,14 @@ void TfrmCardSign::SignInAttempt() {
 bool TfrmCardSign::ShowEmpInfo(const QString& acardid) {
     const QString v = QuotedStr(acardid);
     TClientDataSet cds;
-    if (!frmMain->dba.ReadDataset(
-            "SELECT Employee.CardId,DepName,Sex,Name,datediff(year,Birthday,getdate()) as Age,Birthday,Num,getpoint,Point,"
-            "Address,Mobile,Photo,CardFaceNo,his,employee.remark,IsLock,IsPrivilege FROM (Employee inner join Department on "
-            "Employee.DepId=Department.Id) inner join CardLevel on employee.levelid=cardlevel.id and (Employee.CardId=" +
-                v + " or Employee.Mobile=" + v + " or CardFaceNo=" + v + ") ",
-            cds)) {
+    if (!frmMain->dba.ReadDataset("SELECT Employee.CardId,DepName,Sex,Name,datediff(year,Birthday,getdate()) as "
+                                  "Age,Birthday,Num,getpoint,Point,"
+                                  "Address,Mobile,Photo,CardFaceNo,his,employee.remark,IsLock,IsPrivilege FROM "
+                                  "(Employee inner join Department on "
+                                  "Employee.DepId=Department.Id) inner join CardLevel on employee.levelid=cardlevel.id "
+                                  "and (Employee.CardId=" +
+                                      v + " or Employee.Mobile=" + v + " or CardFaceNo=" + v + ") ",
+                                  cds)) {
         // The attempt ends here, as for the other lookup failures.
         Messages::show(this, QStringLiteral("对不起，读取人员信息失败，请稍后再试！"), QString(), Messages::Icon::None);
         return false;
@@ -406,7 +411,8 @@ bool TfrmCardSign::VoiceWarning(const QString& ACardId, bool AIsPrivilege) {
     TClientDataSet cds;
     if (!frmMain->dba.ReadDataset(
             "select top 1 CreateTime from SignLog where Cardid=" + QuotedStr(ACardId) + " order by Id desc ", cds)) {
-        Messages::show(this, QStringLiteral("读取会员最近签到日期失败，请稍候再试！"), kInfo, Messages::Icon::Information);
+        Messages::show(this, QStringLiteral("读取会员最近签到日期失败，请稍候再试！"), kInfo,
+                       Messages::Icon::Information);
         return true;
     }
     if (cds.IsEmpty()) return true;
@@ -423,10 +429,11 @@ bool TfrmCardSign::VoiceWarning(const QString& ACardId, bool AIsPrivilege) {
 
 std::optional<bool> TfrmCardSign::IsSign(const QString& cardId) {
     QVariant num;
-    if (!frmMain->dba.ReadSimpleResult(
-            "SELECT Count(*) as num FROM Employee inner join SignLog on Employee.CardId=SignLog.CardId and Employee.CardId=" +
-                QuotedStr(cardId) + " and IsPrivilege=0 and datediff(dd,SignLog.CreateTime,getdate())=0 ",
-            num))
+    if (!frmMain->dba.ReadSimpleResult("SELECT Count(*) as num FROM Employee inner join SignLog on "
+                                       "Employee.CardId=SignLog.CardId and Employee.CardId=" +
+                                           QuotedStr(cardId) +
+                                           " and IsPrivilege=0 and datediff(dd,SignLog.CreateTime,getdate())=0 ",
+                                       num))
         return std::nullopt;
     return num.toInt() > 0;
 }
@@ -451,8 +458,8 @@ bool TfrmCardSign::Sign(const QString& cardId) {
 
 void TfrmCardSign::ShowSerialNumber(const QString& cardId) {
     TClientDataSet cds;
-    if (!frmMain->dba.ReadDataset("select Number from SignLog where shopno=" + QuotedStr(BranchNumber()) + " and Cardid=" +
-                                      QuotedStr(cardId) + " and DateDiff(dd,CreateTime,getdate())=0 ",
+    if (!frmMain->dba.ReadDataset("select Number from SignLog where shopno=" + QuotedStr(BranchNumber()) +
+                                      " and Cardid=" + QuotedStr(cardId) + " and DateDiff(dd,CreateTime,getdate())=0 ",
                                   cds))
         return;
     cds.First();
@@ -481,7 +488,8 @@ void TfrmCardSign::ShowIsSign(const QString& cardId) {
     const int window = qMax(0, ToInt(edtDays->text(), 0));
     TClientDataSet cds;
     if (!frmMain->dba.ReadDataset("select CreateTime from SignLog where Cardid=" + QuotedStr(cardId) +
-                                      " and datediff(day,CreateTime,getdate())<" + QString::number(window) + " order by Id desc ",
+                                      " and datediff(day,CreateTime,getdate())<" + QString::number(window) +
+                                      " order by Id desc ",
                                   cds)) {
         Messages::show(this, QStringLiteral("读取会员签到数据失败，请稍候再试！"), kInfo, Messages::Icon::Information);
         return;
@@ -523,8 +531,9 @@ int TfrmCardSign::GetSigndays(const QString& cardId) {
 int TfrmCardSign::Getdays(const QDateTime& firstDay) {
     QVariant num;
     if (!frmMain->dba.ReadSimpleResult("select count(*) as num from Signday where shopno=" + QuotedStr(BranchNumber()) +
-                                           " and Signday between " + QuotedStr(DateFormats::DateToStr(firstDay.date())) +
-                                           " and " + QuotedStr(DateFormats::DateToStr(DeskClock::Today())) + " ",
+                                           " and Signday between " +
+                                           QuotedStr(DateFormats::DateToStr(firstDay.date())) + " and " +
+                                           QuotedStr(DateFormats::DateToStr(DeskClock::Today())) + " ",
                                        num))
         return -2;
     return num.toInt();
@@ -538,7 +547,8 @@ void TfrmCardSign::btn4Click() {
     const QString cardId = lblCardId->text().trimmed();
     const std::optional<bool> signedToday = IsSign(cardId);
     if (!signedToday || !*signedToday) {
-        Messages::show(this, QStringLiteral("对不起，该参会人员还未签到不能撤销！"), kInfo, Messages::Icon::Information);
+        Messages::show(this, QStringLiteral("对不起，该参会人员还未签到不能撤销！"), kInfo,
+                       Messages::Icon::Information);
         return;
     }
     if (!UndoSignIn(frmMain->dba, cardId, getpoint)) {

@@ -1,10 +1,10 @@
 #include "desk/EdtMeeting.h"
 
 #include "app/ColumnLengths.h"
-#include "data/DateFormats.h"
-#include "data/DeskClock.h"
 #include "app/Main.h"
 #include "app/MessageBox.h"
+#include "data/DateFormats.h"
+#include "data/DeskClock.h"
 
 #include <QDateTimeEdit>
 #include <QFormLayout>

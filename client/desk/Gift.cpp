@@ -1,9 +1,9 @@
 #include "desk/Gift.h"
 
 #include "app/FormRegistry.h"
-#include "app/Rights.h"
 #include "app/Main.h"
 #include "app/MessageBox.h"
+#include "app/Rights.h"
 #include "data/QuotedStr.h"
 #include "data/RunInTransaction.h"
 #include "desk/EdtGift.h"
@@ -60,8 +60,9 @@ void TfrmGift::Build() {
 }
 
 void TfrmGift::FormShow() {
-    ListGrid->setHorizontalHeaderLabels({QStringLiteral("礼品编号"), QStringLiteral("礼品名称"), QStringLiteral("所需积分"),
-                                         QStringLiteral("已兑换"), QStringLiteral("剩余数量"), QStringLiteral("分店编号")});
+    ListGrid->setHorizontalHeaderLabels({QStringLiteral("礼品编号"), QStringLiteral("礼品名称"),
+                                         QStringLiteral("所需积分"), QStringLiteral("已兑换"),
+                                         QStringLiteral("剩余数量"), QStringLiteral("分店编号")});
     const TOperator& op = *frmMain->a_Operator;
     const QString condition = op.IsAdministrator() ? QString() : "ShopNo=" + QuotedStr(op.f_DepartId()) + " ";
     ExchangGiftList = TExchangGiftList::ReadFromDB(frmMain->dba, condition, "GiftCode");
@@ -70,7 +71,8 @@ void TfrmGift::FormShow() {
     if (!ExchangGiftList) {
         // Nothing to show: an empty list keeps the duplicate test and the buttons working.
         ExchangGiftList = std::make_unique<TExchangGiftList>();
-        Messages::show(this, QStringLiteral("对不起，读取礼品列表失败，请稍后再试！"), kInfo, Messages::Icon::Information);
+        Messages::show(this, QStringLiteral("对不起，读取礼品列表失败，请稍后再试！"), kInfo,
+                       Messages::Icon::Information);
         return;
     }
     ListGrid->setRowCount(qMax(1, ExchangGiftList->Count()));
@@ -114,8 +116,9 @@ void TfrmGift::btn1Click() {
         Say(this, QStringLiteral("对不起，写入数据库时发生异常，未能正确写入，请稍候再试！"));
         return;
     }
-    const QStringList cells = {editor.GiftCode, editor.GiftName, QString::number(editor.GiftPoint), "0",
-                               QString::number(editor.GiftNumber), gift->f_ShopNo()};
+    const QStringList cells = {
+        editor.GiftCode, editor.GiftName, QString::number(editor.GiftPoint), "0", QString::number(editor.GiftNumber),
+        gift->f_ShopNo()};
     ExchangGiftList->add(std::move(gift));
     // The first gift takes the empty row an empty list shows.
     const int row = Cell(0, Code).isEmpty() ? 0 : ListGrid->rowCount();
@@ -181,18 +184,21 @@ void TfrmGift::btn3Click() {
     const QString code = Cell(row, Code);
     const std::optional<bool> used = GiftIsUsed(code);
     if (!used) {
-        Messages::show(this, QStringLiteral("检查该礼品是否兑换过是出现异常！"), QStringLiteral("错误信息"), Messages::Icon::Error);
+        Messages::show(this, QStringLiteral("检查该礼品是否兑换过是出现异常！"), QStringLiteral("错误信息"),
+                       Messages::Icon::Error);
         return;
     }
     if (*used) return Say(this, QStringLiteral("该礼品有兑换记录存在，不能删除！"));
-    if (Messages::show(this, QStringLiteral("是否确认删除该礼品信息？"), QStringLiteral("删除确认？"), Messages::Icon::Question,
-                       Messages::Buttons::OkCancel) != Messages::Answer::Ok)
+    if (Messages::show(this, QStringLiteral("是否确认删除该礼品信息？"), QStringLiteral("删除确认？"),
+                       Messages::Icon::Question, Messages::Buttons::OkCancel) != Messages::Answer::Ok)
         return;
     if (!frmMain->dba.ExecuteCommand("delete from ExchangGift where GiftCode=" + QuotedStr(code) + " ")) {
         Say(this, QStringLiteral("服务器礼品数据删除失败，请稍候重试！"));
         return;
     }
     Say(this, QStringLiteral("该礼品信息数据删除成功！"));
-    if (ListGrid->rowCount() > 1) ListGrid->removeRow(row);
-    else ListGrid->clearContents();
+    if (ListGrid->rowCount() > 1)
+        ListGrid->removeRow(row);
+    else
+        ListGrid->clearContents();
 }

@@ -1,10 +1,10 @@
 #include "desk/Meeting.h"
 
 #include "app/FormRegistry.h"
-#include "data/DateFormats.h"
-#include "app/Main.h"
 #include "app/ListView.h"
+#include "app/Main.h"
 #include "app/MessageBox.h"
+#include "data/DateFormats.h"
 #include "desk/EdtMeeting.h"
 
 #include <QHBoxLayout>
@@ -19,8 +19,9 @@ TfrmMeeting::TfrmMeeting(QWidget* parent) : QDialog(parent), MeetingList(std::ma
     setObjectName("frmMeeting");
     setWindowTitle(QStringLiteral("场次管理"));
 
-    lv1 = NewListView(this, "lv1", {QStringLiteral("编号"), QStringLiteral("场次名称"), QStringLiteral("开始时间"),
-                                   QStringLiteral("结束时间")});
+    lv1 = NewListView(
+        this, "lv1",
+        {QStringLiteral("编号"), QStringLiteral("场次名称"), QStringLiteral("开始时间"), QStringLiteral("结束时间")});
     lv1->setColumnWidth(0, 70);
     lv1->setColumnWidth(1, 200);
     lv1->setColumnWidth(2, 100);

@@ -29,13 +29,14 @@ std::optional<MeetingCount> CountMeeting(TDBAccessor& dba, const QString& branch
 // Numbers run on from the rows of the meeting, but one may be held already: the
 // number that opened the meeting, or one above a sign-in that was undone. A held
 // number is stepped over, so no meeting ever shows one number twice.
-std::optional<int> FreeNumber(TDBAccessor& dba, const QString& branch, int meeting, const MeetingCount& count, int wanted) {
+std::optional<int> FreeNumber(TDBAccessor& dba, const QString& branch, int meeting, const MeetingCount& count,
+                              int wanted) {
     if (wanted > count.highest) return wanted;
     if (wanted < count.highest) {
         QVariant held;
-        if (!dba.ReadSimpleResult("select count(*) as num" + TodaysRowsOf(branch, meeting) +
-                                      " and number=" + QString::number(wanted),
-                                  held))
+        if (!dba.ReadSimpleResult(
+                "select count(*) as num" + TodaysRowsOf(branch, meeting) + " and number=" + QString::number(wanted),
+                held))
             return std::nullopt;
         if (held.toInt() == 0) return wanted;
     }
@@ -62,9 +63,12 @@ SignInOutcome WriteSignIn(TDBAccessor& dba, const SignInRequest& r, const std::f
         while (serial && *serial == r.nextMeetingAt && outcome.meeting + 1 < r.meetingCount) {
             ++outcome.meeting;
             count = CountMeeting(dba, r.branch, outcome.meeting);
-            if (!count) serial.reset();
-            else if (count->rows == 0) break;
-            else serial = count->rows + 1;
+            if (!count)
+                serial.reset();
+            else if (count->rows == 0)
+                break;
+            else
+                serial = count->rows + 1;
         }
         if (serial) serial = FreeNumber(dba, r.branch, outcome.meeting, *count, *serial);
     }
@@ -77,12 +81,15 @@ SignInOutcome WriteSignIn(TDBAccessor& dba, const SignInRequest& r, const std::f
     outcome.serial = serial.value_or(1);
     const QString card = QuotedStr(r.cardId);
     outcome.written = dba.ExecuteBatchSql(
-        {"insert into SignLog(CardId,number,MeetingId,shopno,signway) values(" + card + "," + QString::number(outcome.serial) +
-             "," + QString::number(outcome.meeting) + "," + QuotedStr(r.branch) + ",0) ",
+        {"insert into SignLog(CardId,number,MeetingId,shopno,signway) values(" + card + "," +
+             QString::number(outcome.serial) + "," + QString::number(outcome.meeting) + "," + QuotedStr(r.branch) +
+             ",0) ",
          "update Employee set Num=Num+1,Point=Point+" + QString::number(r.points) + " where CardId=" + card + " "});
     if (serial) {
-        if (outcome.written) outcome.written = dba.CommitTrans();
-        else dba.RollbackTrans();
+        if (outcome.written)
+            outcome.written = dba.CommitTrans();
+        else
+            dba.RollbackTrans();
     }
     return outcome;
 }
@@ -94,6 +101,7 @@ bool UndoSignIn(TDBAccessor& dba, const QString& cardId, int points) {
         {"update employee set num=num-1,point=point-" + QString::number(points) + " where cardid=" + card + " ",
          "delete from SignLog where Id=(select max(Id) from SignLog where CardId=" + card +
              " and datediff(dd,SignLog.CreateTime,getdate())=0)",
-         AuditRowStatement(QStringLiteral("签到界面"), 2,
-                           QStringLiteral("撤销签到卡号:") + cardId + QStringLiteral(",撤销积分:") + QString::number(points))});
+         AuditRowStatement(
+             QStringLiteral("签到界面"), 2,
+             QStringLiteral("撤销签到卡号:") + cardId + QStringLiteral(",撤销积分:") + QString::number(points))});
 }

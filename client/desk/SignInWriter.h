@@ -9,10 +9,10 @@ class TDBAccessor;
 struct SignInRequest {
     QString cardId;
     QString branch;
-    int meeting = 0;       // position of the current meeting
-    int meetingCount = 0;  // meetings in the list
-    int points = 0;        // the card level's points per sign-in
-    int nextMeetingAt = 0; // the serial number that starts the next meeting
+    int meeting = 0;        // position of the current meeting
+    int meetingCount = 0;   // meetings in the list
+    int points = 0;         // the card level's points per sign-in
+    int nextMeetingAt = 0;  // the serial number that starts the next meeting
 };
 
 struct SignInOutcome {

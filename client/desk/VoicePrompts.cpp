@@ -12,9 +12,7 @@ constexpr qint64 MsPer365Point25Days = 31'557'600'000;
 
 // Dates and times are plain wall-clock values here: reading both as UTC keeps
 // daylight-saving shifts out of the millisecond arithmetic.
-qint64 WallClockMs(const QDate& date, const QTime& time) {
-    return QDateTime(date, time, Qt::UTC).toMSecsSinceEpoch();
-}
+qint64 WallClockMs(const QDate& date, const QTime& time) { return QDateTime(date, time, Qt::UTC).toMSecsSinceEpoch(); }
 
 void Say(const QString& text) {
     if (ISpeech* speech = CurrentDeskServices().speech) speech->Speak(text);
@@ -39,9 +37,7 @@ bool BirthdayGreetingDue(const QDate& birthday, const QDateTime& now) {
     return std::llabs(nowMs - WallClockMs(anniversary, QTime(0, 0))) < MsPerDay;
 }
 
-QString BirthdayGreeting(const QString& name) {
-    return name + QStringLiteral("，今天是您的生日，祝您生日快乐");
-}
+QString BirthdayGreeting(const QString& name) { return name + QStringLiteral("，今天是您的生日，祝您生日快乐"); }
 
 QString IdlePrompt(const QString& name, qint64 idleDays) {
     return QStringLiteral("尊敬的") + name + QStringLiteral("您已连续超过") + QString::number(idleDays) +
@@ -62,10 +58,6 @@ void PlayOutcomeSound(const QString& programDir, const QString& fileName) {
     if (ISound* sound = CurrentDeskServices().sound) sound->Play(programDir + fileName);
 }
 
-void SpeakIdlePrompt(const QString& name, qint64 idleDays) {
-    Say(IdlePrompt(name, idleDays));
-}
+void SpeakIdlePrompt(const QString& name, qint64 idleDays) { Say(IdlePrompt(name, idleDays)); }
 
-QString TicketSignTime(const QDateTime& now) {
-    return now.toString(QStringLiteral("yyyy年MM月dd日HH时mm分"));
-}
+QString TicketSignTime(const QDateTime& now) { return now.toString(QStringLiteral("yyyy年MM月dd日HH时mm分")); }

@@ -1,10 +1,10 @@
 #include "members/AddEmp.h"
 
-#include "app/FormRegistry.h"
 #include "app/ColumnLengths.h"
-#include "data/DeskClock.h"
+#include "app/FormRegistry.h"
 #include "app/Main.h"
 #include "app/MessageBox.h"
+#include "data/DeskClock.h"
 #include "data/QuotedStr.h"
 #include "members/AddPhoto.h"
 #include "members/CommaText.h"
@@ -353,10 +353,10 @@ void TfrmAddEmp::ShowEmpInfo(const QString& aempno) {
     SelectById(cbbDepName, Cds.FieldByName("DepId").AsInteger());
     SelectById(cbbCardLevel, Cds.FieldByName("LevelID").AsInteger());
     const std::pair<QLineEdit*, const char*> texts[] = {
-        {edtCardId, "CardId"},         {edtName, "Name"},           {edtCardFaceNo, "CardFaceNo"},
-        {edtMobile, "Mobile"},         {edtAge, "Age"},             {edtReferenceId, "ReferenceId"},
-        {edtReference, "Reference"},   {edtAddress, "Address"},     {edtHometown, "Hometown"},
-        {edtPrincipal, "Principal"},   {edtShopNo, "ShopNo"}};
+        {edtCardId, "CardId"},       {edtName, "Name"},       {edtCardFaceNo, "CardFaceNo"},
+        {edtMobile, "Mobile"},       {edtAge, "Age"},         {edtReferenceId, "ReferenceId"},
+        {edtReference, "Reference"}, {edtAddress, "Address"}, {edtHometown, "Hometown"},
+        {edtPrincipal, "Principal"}, {edtShopNo, "ShopNo"}};
     for (const auto& [edit, column] : texts) edit->setText(Cds.FieldByName(column).AsString());
     cbbSex->setCurrentText(Cds.FieldByName("Sex").AsString());
     mmoRemark->setPlainText(Cds.FieldByName("Remark").AsString());
@@ -414,9 +414,10 @@ void TfrmAddEmp::dtpBirthdayChange() { edtAge->setText(BirthdayToAge(dtpBirthday
 void TfrmAddEmp::edtReferenceIdKeyPress(QChar key) {
     if (key != QChar(13)) return;
     TClientDataSet referrer;
-    if (!frmMain->dba.ReadDataset("select Name from Employee where CardId=" + QuotedStr(edtReferenceId->text().trimmed()),
-                                  referrer)) {
-        Messages::show(this, QStringLiteral("对不起，读取介绍人信息失败，请稍后再试！"), QString(), Messages::Icon::None);
+    if (!frmMain->dba.ReadDataset(
+            "select Name from Employee where CardId=" + QuotedStr(edtReferenceId->text().trimmed()), referrer)) {
+        Messages::show(this, QStringLiteral("对不起，读取介绍人信息失败，请稍后再试！"), QString(),
+                       Messages::Icon::None);
         return;
     }
     if (referrer.RecordCount() > 0) edtReference->setText(referrer.FieldByName("Name").AsString());
@@ -436,9 +437,9 @@ void TfrmAddEmp::btn1Click() {
     ImageFile = TfrmAddPhoto::CaptureFile();
     ShowPicture(img1, QPixmap(ImageFile));
     const bool registered = AddFaceYoutu() == 0;
-    Messages::show(this,
-                   registered ? QStringLiteral("添加到优图人脸库和上传成功！") : QStringLiteral("添加到优图人脸库失败！"),
-                   kHint, Messages::Icon::Question);
+    Messages::show(
+        this, registered ? QStringLiteral("添加到优图人脸库和上传成功！") : QStringLiteral("添加到优图人脸库失败！"),
+        kHint, Messages::Icon::Question);
 }
 
 QString TfrmAddEmp::ChoosePictureFile() {
@@ -456,7 +457,8 @@ void TfrmAddEmp::btn2Click() {
     img1->setScaledContents(true);
     ImageFile = QFileInfo(file).absoluteFilePath();
     const bool registered = AddFaceYoutu() == 0;
-    Messages::show(this, registered ? QStringLiteral("添加到优图人脸库成功！") : QStringLiteral("添加到优图人脸库失败！"),
+    Messages::show(this,
+                   registered ? QStringLiteral("添加到优图人脸库成功！") : QStringLiteral("添加到优图人脸库失败！"),
                    kHint, Messages::Icon::Question);
 }
 
@@ -484,8 +486,10 @@ void TfrmAddEmp::BitBtn1Click() {
         return;
     }
     if (mode == 0 || (mode == 1 && card != CardId)) {
-        if (!frmMain->dba.ReadDataset("select count(*) as num from Employee where CardId=" + QuotedStr(card) + " ", Cds)) {
-            Messages::show(this, QStringLiteral("对不起，更新到数据库失败，请稍候再试！"), kNotice, Messages::Icon::Error);
+        if (!frmMain->dba.ReadDataset("select count(*) as num from Employee where CardId=" + QuotedStr(card) + " ",
+                                      Cds)) {
+            Messages::show(this, QStringLiteral("对不起，更新到数据库失败，请稍候再试！"), kNotice,
+                           Messages::Icon::Error);
             return;
         }
         const bool taken = Cds.FieldByName("num").AsInteger() > 0;
@@ -516,9 +520,8 @@ void TfrmAddEmp::BitBtn1Click() {
     record.PutBooleanGoods("IsBuy", cbbIsBuy->currentText() == QStringLiteral("是"));
     record.PutBooleanGoods("IsPrivilege", chkIsPrivilege->isChecked());
     record.PutBooleanGoods("IsLock", chkIsLock->isChecked());
-    record.PutStringGoods("ShopNo", frmMain->a_Operator->IsAdministrator()
-                                        ? edtShopNo->text().trimmed()
-                                        : frmMain->a_Operator->f_DepartId());
+    record.PutStringGoods("ShopNo", frmMain->a_Operator->IsAdministrator() ? edtShopNo->text().trimmed()
+                                                                           : frmMain->a_Operator->f_DepartId());
 
     if (HasPicture() && !ImageFile.trimmed().isEmpty()) {
         QByteArray jpeg;
@@ -549,9 +552,12 @@ void TfrmAddEmp::BitBtn1Click() {
     int i = 0;
     for (cds2.First(); cds2.Active() && !cds2.Eof(); cds2.Next(), ++i) {
         const QString field = cds2.FieldByName("Field").AsString();
-        if (customEdits[i]) record.PutStringGoods(field, customEdits[i]->text());
-        else if (customBoxes[i]) record.PutStringGoods(field, customBoxes[i]->currentText());
-        else if (customPickers[i]) record.PutDateTimeGoods(field, customPickers[i]->dateTime());
+        if (customEdits[i])
+            record.PutStringGoods(field, customEdits[i]->text());
+        else if (customBoxes[i])
+            record.PutStringGoods(field, customBoxes[i]->currentText());
+        else if (customPickers[i])
+            record.PutDateTimeGoods(field, customPickers[i]->dateTime());
     }
 
     const bool saved = mode == 1 ? frmMain->dba.UpdateRecord("Employee", "CardId=" + QuotedStr(CardId) + " ", record)

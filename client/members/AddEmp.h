@@ -2,9 +2,9 @@
 // The member editor: registers a member or changes one, with the photo, the
 // custom fields' values, and the member's face at the face service. After a
 // save it clears itself for the next member.
-#include "data/DeskClock.h"
 #include "app/UBaseForm.h"
 #include "data/ClientDataSet.h"
+#include "data/DeskClock.h"
 
 #include <QDate>
 #include <vector>
@@ -50,13 +50,13 @@ public:
     QLineEdit* edtShopNo;
     QLabel* pnl1;  // the photo frame; its caption shows while there is no picture
     QLabel* img1;
-    QPushButton* btn1;  // 拍照
-    QPushButton* btn2;  // 添加
-    QPushButton* btn3;  // 清除
-    QPushButton* btn5;  // 删除人脸库该会员人脸
-    QPushButton* btn4;  // 新增
+    QPushButton* btn1;     // 拍照
+    QPushButton* btn2;     // 添加
+    QPushButton* btn3;     // 清除
+    QPushButton* btn5;     // 删除人脸库该会员人脸
+    QPushButton* btn4;     // 新增
     QPushButton* BitBtn1;  // 保存
-    QWidget* pnl5;  // where the custom-field controls are placed
+    QWidget* pnl5;         // where the custom-field controls are placed
 
     TClientDataSet Cds;
     TClientDataSet cds2;  // the custom fields, walked by loading and saving

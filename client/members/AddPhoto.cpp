@@ -22,7 +22,8 @@ TfrmAddPhoto::TfrmAddPhoto(QWidget* parent) : QDialog(parent), sink_(new QVideoS
     imgnvw1 = new TPictureView(true, this);
     imgnvw1->setObjectName("imgnvw1");
     imgnvw1->setGeometry(0, 0, 800, 600);
-    lblNoCamera = new QLabel(QStringLiteral("没有可用的摄像头，无法拍照。请点击“取消”，接好摄像头后再打开本窗口。"), this);
+    lblNoCamera =
+        new QLabel(QStringLiteral("没有可用的摄像头，无法拍照。请点击“取消”，接好摄像头后再打开本窗口。"), this);
     lblNoCamera->setObjectName("lblNoCamera");
     lblNoCamera->setGeometry(imgnvw1->geometry());
     lblNoCamera->setAlignment(Qt::AlignCenter);

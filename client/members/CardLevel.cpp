@@ -1,8 +1,8 @@
 #include "members/CardLevel.h"
 
-#include "app/FormRegistry.h"
-#include "app/ColumnLengths.h"
 #include "app/AuditRow.h"
+#include "app/ColumnLengths.h"
+#include "app/FormRegistry.h"
 #include "app/Main.h"
 #include "app/MessageBox.h"
 #include "data/QuotedStr.h"
@@ -99,8 +99,9 @@ void TfrmCardLevel::FormShow() {
 }
 
 void TfrmCardLevel::WriteRow(int row, const TCardLevel& level) {
-    SetRowTexts(rzstrngrd1, row,
-                {QString::number(level.f_Id()), level.f_LevelName(), QString::number(level.f_GetPoint()), level.f_Remark()});
+    SetRowTexts(
+        rzstrngrd1, row,
+        {QString::number(level.f_Id()), level.f_LevelName(), QString::number(level.f_GetPoint()), level.f_Remark()});
 }
 
 void TfrmCardLevel::btn1Click() {
@@ -113,7 +114,8 @@ void TfrmCardLevel::btn1Click() {
 void TfrmCardLevel::btn2Click() {
     const int row = rzstrngrd1->currentRow();
     if (CellText(rzstrngrd1, row, 0).isEmpty()) {
-        Messages::show(this, QStringLiteral("对不起，请先选中需要修改的会员等级记录！"), kNotice, Messages::Icon::Information);
+        Messages::show(this, QStringLiteral("对不起，请先选中需要修改的会员等级记录！"), kNotice,
+                       Messages::Icon::Information);
         return;
     }
     mode = 2;
@@ -159,8 +161,8 @@ void TfrmCardLevel::InsertLevel(const QString& name, int points) {
     });
     if (!failure.ok()) {
         Messages::show(this,
-                       QStringLiteral("对不起，增加会员等级失败，请检查数据的有效性！Error=") + QString::number(failure.code) +
-                           "-" + failure.text,
+                       QStringLiteral("对不起，增加会员等级失败，请检查数据的有效性！Error=") +
+                           QString::number(failure.code) + "-" + failure.text,
                        kError, Messages::Icon::Information);
         return;
     }
@@ -176,7 +178,8 @@ void TfrmCardLevel::UpdateLevel(const QString& name, int points) {
     const int row = rzstrngrd1->currentRow();
     TCardLevel* level = LevelList->Get(row);
     if (!level) {
-        Messages::show(this, QStringLiteral("对不起，请先选中需要修改的会员等级记录！"), kNotice, Messages::Icon::Information);
+        Messages::show(this, QStringLiteral("对不起，请先选中需要修改的会员等级记录！"), kNotice,
+                       Messages::Icon::Information);
         return;
     }
     TCardLevel changed;
@@ -191,8 +194,8 @@ void TfrmCardLevel::UpdateLevel(const QString& name, int points) {
                                     kAuditArea, 3, AuditDetail(QStringLiteral("编辑"), name, points))));
     });
     if (!failure.ok()) {
-        Messages::show(this, QStringLiteral("对不起，将会员等级记录更新到数据库时发生异常，未能正确写入，请稍后重试！"), kError,
-                       Messages::Icon::Information);
+        Messages::show(this, QStringLiteral("对不起，将会员等级记录更新到数据库时发生异常，未能正确写入，请稍后重试！"),
+                       kError, Messages::Icon::Information);
         return;
     }
     // The list keeps what the database holds only once the write has succeeded.
@@ -205,26 +208,28 @@ void TfrmCardLevel::btn3Click() {
     const int row = rzstrngrd1->currentRow();
     const QString id = CellText(rzstrngrd1, row, 0);
     if (id.isEmpty()) {
-        Messages::show(this, QStringLiteral("对不起，请先选中需要删除的会员等级记录！"), kNotice, Messages::Icon::Information);
+        Messages::show(this, QStringLiteral("对不起，请先选中需要删除的会员等级记录！"), kNotice,
+                       Messages::Icon::Information);
         return;
     }
     TDBAccessor& dba = frmMain->dba;
     QString members;
     if (!dba.ExecuteSql("select count(*) from Employee where LevelId=" + QuotedStr(id), &members)) {
-        Messages::show(this, QStringLiteral("对不起，访问远程数据库时发生异常，请稍后再试！"), kError, Messages::Icon::Error);
+        Messages::show(this, QStringLiteral("对不起，访问远程数据库时发生异常，请稍后再试！"), kError,
+                       Messages::Icon::Error);
         return;
     }
     if (members.toInt() >= 1) {
-        Messages::show(this, QStringLiteral("对不起，在您指定要删除的会员等级下已经存在会员记录，不能删除该等级！"), kNotice,
-                       Messages::Icon::Information);
+        Messages::show(this, QStringLiteral("对不起，在您指定要删除的会员等级下已经存在会员记录，不能删除该等级！"),
+                       kNotice, Messages::Icon::Information);
         return;
     }
     if (Messages::show(this, QStringLiteral("是否确认删除当前选中的会员等级记录？"), QStringLiteral("删除确认"),
                        Messages::Icon::Question, Messages::Buttons::OkCancel) != Messages::Answer::Ok)
         return;
     const TCardLevel* level = LevelList->Get(row);
-    const QString detail = QStringLiteral("删除会员等级（ID：") + id + QStringLiteral("名称：") + CellText(rzstrngrd1, row, 1) +
-                           QStringLiteral("所得积分：") + CellText(rzstrngrd1, row, 2);
+    const QString detail = QStringLiteral("删除会员等级（ID：") + id + QStringLiteral("名称：") +
+                           CellText(rzstrngrd1, row, 1) + QStringLiteral("所得积分：") + CellText(rzstrngrd1, row, 2);
     const TCallError failure = RunInTransaction(dba, [&] {
         return Outcome(dba, TCardLevel::DeleteFromDB(dba, "Id=" + QString::number(level->f_Id())) &&
                                 dba.ExecuteCommand(AuditRowStatement(kAuditArea, 2, detail)));

@@ -1,7 +1,7 @@
 #include "members/CustomField.h"
 
-#include "app/ColumnLengths.h"
 #include "app/AuditRow.h"
+#include "app/ColumnLengths.h"
 #include "app/Main.h"
 #include "app/MessageBox.h"
 #include "common/SqlQuote.h"
@@ -30,10 +30,14 @@ const QString kWriteFailed = QStringLiteral("对不起，写入数据库时发�
 // The grid's names of the types; the type box says 选择 where the grid says 选择项.
 QString GridTypeName(int type) {
     switch (type) {
-    case 0: return QStringLiteral("文本");
-    case 1: return QStringLiteral("选择项");
-    case 2: return QStringLiteral("日期");
-    default: return {};
+    case 0:
+        return QStringLiteral("文本");
+    case 1:
+        return QStringLiteral("选择项");
+    case 2:
+        return QStringLiteral("日期");
+    default:
+        return {};
     }
 }
 
@@ -131,7 +135,8 @@ void TfrmCustomField::FormShow() {
     if (!FieldList) {
         // An empty window rather than a stale one; the database still refuses a taken column.
         FieldList = std::make_unique<TCustomFieldList>();
-        Messages::show(this, QStringLiteral("对不起，读取自定义字段失败，请稍候再试！"), kNotice, Messages::Icon::Information);
+        Messages::show(this, QStringLiteral("对不起，读取自定义字段失败，请稍候再试！"), kNotice,
+                       Messages::Icon::Information);
     }
     SetDataRowCount(ListGrid, FieldList->Count());
     for (int i = 0; i < FieldList->Count(); ++i) WriteRow(i, *FieldList->Get(i));
@@ -139,7 +144,8 @@ void TfrmCustomField::FormShow() {
 }
 
 void TfrmCustomField::WriteRow(int row, const TCustomField& field) {
-    SetRowTexts(ListGrid, row, {field.f_FieldName(), field.f_Field(), GridTypeName(field.f_FieldType()), field.f_Info()});
+    SetRowTexts(ListGrid, row,
+                {field.f_FieldName(), field.f_Field(), GridTypeName(field.f_FieldType()), field.f_Info()});
 }
 
 void TfrmCustomField::btn2Click() {
@@ -158,7 +164,8 @@ void TfrmCustomField::cbb1Change() { SetEditable(edt4, cbb1->currentIndex() == 1
 void TfrmCustomField::btn3Click() {
     const int row = ListGrid->currentRow();
     if (CellText(ListGrid, row, 1).isEmpty()) {
-        Messages::show(this, QStringLiteral("请先选择一个自定义字段，再点击修改！"), kNotice, Messages::Icon::Information);
+        Messages::show(this, QStringLiteral("请先选择一个自定义字段，再点击修改！"), kNotice,
+                       Messages::Icon::Information);
         return;
     }
     mode = 1;
@@ -174,7 +181,8 @@ void TfrmCustomField::btn3Click() {
 
 void TfrmCustomField::btn1Click() {
     if (edt1->text().trimmed().isEmpty() || edt2->text().trimmed().isEmpty()) {
-        Messages::show(this, QStringLiteral("属性名称和字段名称不能为空，请重新输入！"), kNotice, Messages::Icon::Information);
+        Messages::show(this, QStringLiteral("属性名称和字段名称不能为空，请重新输入！"), kNotice,
+                       Messages::Icon::Information);
         return;
     }
     auto field = std::make_unique<TCustomField>();
@@ -226,8 +234,9 @@ void TfrmCustomField::btn1Click() {
         }
         SetEditable(edt2, true);
         const int row = ListGrid->currentRow();
-        SetRowTexts(ListGrid, row, {field->f_FieldName(), CellText(ListGrid, row, 1), GridTypeName(field->f_FieldType()),
-                                    field->f_Info()});
+        SetRowTexts(
+            ListGrid, row,
+            {field->f_FieldName(), CellText(ListGrid, row, 1), GridTypeName(field->f_FieldType()), field->f_Info()});
     }
     Messages::show(this, QStringLiteral("自定义字段保存成功！"), kNotice, Messages::Icon::Information);
     btn2Click();
@@ -236,13 +245,14 @@ void TfrmCustomField::btn1Click() {
 bool TfrmCustomField::ColumnNameAccepted(const QString& column) {
     // The name becomes part of an Alter Table statement, so nothing but a plain identifier will do.
     if (!quorvel::isPlainIdentifier(column.toStdString())) {
-        Messages::show(this, QStringLiteral("字段名称只能由英文字母、数字和下划线组成，且不能以数字开头，请重新输入！"), kNotice,
-                       Messages::Icon::Information);
+        Messages::show(this, QStringLiteral("字段名称只能由英文字母、数字和下划线组成，且不能以数字开头，请重新输入！"),
+                       kNotice, Messages::Icon::Information);
         return false;
     }
     TClientDataSet employee;
     if (!frmMain->dba.ReadDataset("select * from Employee where 1=0", employee)) {
-        Messages::show(this, QStringLiteral("对不起，读取会员表字段失败，请稍候再试！"), kNotice, Messages::Icon::Information);
+        Messages::show(this, QStringLiteral("对不起，读取会员表字段失败，请稍候再试！"), kNotice,
+                       Messages::Icon::Information);
         return false;
     }
     // The database compares column names without regard to case.
@@ -260,7 +270,8 @@ void TfrmCustomField::btn4Click() {
     const int row = ListGrid->currentRow();
     const QString column = CellText(ListGrid, row, 1);
     if (column.isEmpty()) {
-        Messages::show(this, QStringLiteral("请先选择一个自定义字段，再点击删除！"), kNotice, Messages::Icon::Information);
+        Messages::show(this, QStringLiteral("请先选择一个自定义字段，再点击删除！"), kNotice,
+                       Messages::Icon::Information);
         return;
     }
     if (Messages::show(this, QStringLiteral("您确定删除该自定义字段吗？该字段保存的数据将一起删除！"),
@@ -271,8 +282,7 @@ void TfrmCustomField::btn4Click() {
     const bool dropped =
         quorvel::isPlainIdentifier(column.toStdString()) &&
         frmMain->dba.ExecuteBatchSql(
-            {"Alter Table Employee Drop Column " + column,
-             "delete from CustomField  where Field=" + QuotedStr(column),
+            {"Alter Table Employee Drop Column " + column, "delete from CustomField  where Field=" + QuotedStr(column),
              AuditRowStatement(kAuditArea, 3,
                                QStringLiteral("删除自定义字段，表：Employee 字段名称：") + CellText(ListGrid, row, 0) +
                                    QStringLiteral("字段：") + column)});

@@ -16,10 +16,10 @@ class TfrmCustomField : public QDialog {
 public:
     explicit TfrmCustomField(QWidget* parent = nullptr);
 
-    QLineEdit* edt1;  // attribute name
-    QLineEdit* edt2;  // Employee column
-    QComboBox* cbb1;  // type: 文本, 选择, 日期
-    QLineEdit* edt4;  // choices, "|" between them
+    QLineEdit* edt1;    // attribute name
+    QLineEdit* edt2;    // Employee column
+    QComboBox* cbb1;    // type: 文本, 选择, 日期
+    QLineEdit* edt4;    // choices, "|" between them
     QPushButton* btn1;  // 保  存
     QPushButton* btn2;  // 新增自定义字段
     QPushButton* btn3;  // 修改自定义字段

@@ -1,8 +1,8 @@
 #include "members/Department.h"
 
 #include "app/FormRegistry.h"
-#include "app/Main.h"
 #include "app/ListView.h"
+#include "app/Main.h"
 #include "app/MessageBox.h"
 #include "members/EdtDepartment.h"
 
@@ -51,8 +51,9 @@ void TfrmDepartment::Build() {
     for (QPushButton* b : {BitBtn1, BitBtn2, BitBtn3}) tools->addWidget(b);
     tools->addStretch();
 
-    lv1 = NewListView(this, "lv1", {QStringLiteral("类别编号"), QStringLiteral("类别名称"), QStringLiteral("拼音简码"),
-                                   QStringLiteral("序号")});
+    lv1 = NewListView(
+        this, "lv1",
+        {QStringLiteral("类别编号"), QStringLiteral("类别名称"), QStringLiteral("拼音简码"), QStringLiteral("序号")});
     lv1->header()->setStretchLastSection(false);
     const int widths[] = {100, 200, 100, 80};
     for (int c = 0; c < 4; ++c) lv1->setColumnWidth(c, widths[c]);
@@ -76,7 +77,8 @@ void TfrmDepartment::ShowDep() {
     if (!DepList) {
         // An empty window rather than a stale one: every row it shows can be changed by its ID.
         DepList = std::make_unique<TDepartmentList>();
-        Messages::show(this, QStringLiteral("对不起，读取会员类别失败，请稍后再试！"), kErrorInfo, Messages::Icon::Error);
+        Messages::show(this, QStringLiteral("对不起，读取会员类别失败，请稍后再试！"), kErrorInfo,
+                       Messages::Icon::Error);
         return;
     }
     QList<QTreeWidgetItem*> items;
@@ -114,8 +116,8 @@ void TfrmDepartment::BitBtn1Click() {
     category.set_f_DepName(editor.DepName);
     category.set_f_PY(editor.PY);
     if (!category.InsertToDB(frmMain->dba)) {
-        Messages::show(this, QStringLiteral("对不起，将分类记录写入数据库时发生异常，未能正确写入，请稍后重试！"), kError,
-                       Messages::Icon::Error);
+        Messages::show(this, QStringLiteral("对不起，将分类记录写入数据库时发生异常，未能正确写入，请稍后重试！"),
+                       kError, Messages::Icon::Error);
         return;
     }
     // Read again so that the new category carries the ID a change is addressed by.
@@ -151,8 +153,8 @@ void TfrmDepartment::BitBtn2Click() {
     changed.set_f_PY(editor.PY);
     changed.set_f_Password(editor.Password);
     if (!changed.UpdateToDB(frmMain->dba, "Id=" + QString::number(changed.f_ID()) + " ")) {
-        Messages::show(this, QStringLiteral("对不起，将类别记录更新到数据库时发生异常，未能正确写入，请稍后重试！"), kError,
-                       Messages::Icon::Error);
+        Messages::show(this, QStringLiteral("对不起，将类别记录更新到数据库时发生异常，未能正确写入，请稍后重试！"),
+                       kError, Messages::Icon::Error);
         return;
     }
     // The list keeps what the database holds only once the write has succeeded.
@@ -178,8 +180,8 @@ void TfrmDepartment::BitBtn3Click() {
             return true;
         }
         if (members.toInt() < 1) return false;
-        Messages::show(this, QStringLiteral("对不起，在您指定要删除的会员类别下已经存在会员记录，不能删除该类别！"), kNotice,
-                       Messages::Icon::Information);
+        Messages::show(this, QStringLiteral("对不起，在您指定要删除的会员类别下已经存在会员记录，不能删除该类别！"),
+                       kNotice, Messages::Icon::Information);
         return true;
     };
     if (refuseIfUsed()) return;
@@ -190,10 +192,11 @@ void TfrmDepartment::BitBtn3Click() {
     // could name categories besides the selected one; and only while no member has it,
     // should another desk have given it to one since the test above.
     int deleted = 0;
-    if (!dba.ExecuteCommand("delete from Department where ID=" + id +
-                                " and not exists(select * from Employee where DepId=" + id + ") ",
-                            &deleted)) {
-        Messages::show(this, QStringLiteral("对不起，从数据库删除失败，本次操作无效！"), kErrorInfo, Messages::Icon::Error);
+    if (!dba.ExecuteCommand(
+            "delete from Department where ID=" + id + " and not exists(select * from Employee where DepId=" + id + ") ",
+            &deleted)) {
+        Messages::show(this, QStringLiteral("对不起，从数据库删除失败，本次操作无效！"), kErrorInfo,
+                       Messages::Icon::Error);
         return;
     }
     // Nothing deleted: a member took the category meanwhile, or it was gone already.

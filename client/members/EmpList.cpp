@@ -1,17 +1,17 @@
 #include "members/EmpList.h"
 
 #include "app/FormRegistry.h"
-#include "app/Rights.h"
 #include "app/Main.h"
 #include "app/MessageBox.h"
+#include "app/Rights.h"
 #include "data/QuotedStr.h"
-#include "shared/AddPoint.h"
-#include "shared/Exchangpoint.h"
 #include "members/AddEmp.h"
 #include "members/CustomField.h"
 #include "members/CustomFieldColumns.h"
 #include "members/EmpListQueries.h"
 #include "members/StringGrid.h"
+#include "shared/AddPoint.h"
+#include "shared/Exchangpoint.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -38,15 +38,15 @@ struct Column {
     int width;
 };
 
-const Column kColumns[] = {{"序号", 50},     {"卡号", 68},     {"卡面编号", 67}, {"类别", 61},    {"姓名", 70},
-                           {"性别", 40},     {"年龄", 50},     {"签到次数", 70}, {"积分", 70},    {"会员等级", 70},
-                           {"电话号码", 100}, {"介绍人", 80},   {"住址", 180},    {"备注", 120},   {"加入时间", 130},
-                           {"分店编号", 60}};
+const Column kColumns[] = {{"序号", 50},  {"卡号", 68},     {"卡面编号", 67},  {"类别", 61},
+                           {"姓名", 70},  {"性别", 40},     {"年龄", 50},      {"签到次数", 70},
+                           {"积分", 70},  {"会员等级", 70}, {"电话号码", 100}, {"介绍人", 80},
+                           {"住址", 180}, {"备注", 120},    {"加入时间", 130}, {"分店编号", 60}};
 constexpr int kFixedColumns = int(std::size(kColumns));
 
 // The page's column behind each fixed grid column.
-const char* const kPageColumns[kFixedColumns] = {"Id",   "CardId",  "CardFaceNo", "DEPNAME",   "Name",   "Sex",
-                                                 "Age",  "Num",     "Point",      "LevelName", "Mobile", "Reference",
+const char* const kPageColumns[kFixedColumns] = {"Id",      "CardId", "CardFaceNo", "DEPNAME",   "Name",   "Sex",
+                                                 "Age",     "Num",    "Point",      "LevelName", "Mobile", "Reference",
                                                  "Address", "Remark", "CreateTime", "shopno"};
 constexpr int kCreateTimeColumn = 14;
 
@@ -55,9 +55,9 @@ struct SearchItem {
     const char* expression;
 };
 
-const SearchItem kSearchItems[] = {{"卡号", "CardId"},          {"所属类别", "Department.DepName"},
-                                   {"姓名", "Name"},            {"手机号码", "Mobile"},
-                                   {"加入时间", "CreateTime"},  {"介绍人", "Reference"},
+const SearchItem kSearchItems[] = {{"卡号", "CardId"},         {"所属类别", "Department.DepName"},
+                                   {"姓名", "Name"},           {"手机号码", "Mobile"},
+                                   {"加入时间", "CreateTime"}, {"介绍人", "Reference"},
                                    {"备注", "employee.remark"}};
 
 // Ascending and descending ordering of the sortable columns.
@@ -282,7 +282,8 @@ void TfrmEmpList::FillRow(int row, TClientDataSet& page) {
                                                             : field.AsString());
     }
     if (cds2.Active())
-        for (cds2.First(); !cds2.Eof(); cds2.Next()) cells << page.FieldByName(cds2.FieldByName("Field").AsString()).AsString();
+        for (cds2.First(); !cds2.Eof(); cds2.Next())
+            cells << page.FieldByName(cds2.FieldByName("Field").AsString()).AsString();
     SetRowTexts(ListGrid1, row, cells);
 }
 
@@ -302,8 +303,10 @@ void TfrmEmpList::ListGrid1MouseDown(int column) {
 void TfrmEmpList::tv1Click() {
     QTreeWidgetItem* node = tv1->currentItem();
     if (!node) return;
-    if (!node->parent()) condition.clear();
-    else condition = " and DEPARTMENT.Id=" + QuotedStr(node->data(0, Qt::UserRole).toString()) + " ";
+    if (!node->parent())
+        condition.clear();
+    else
+        condition = " and DEPARTMENT.Id=" + QuotedStr(node->data(0, Qt::UserRole).toString()) + " ";
     CurrentPage11 = 1;
     showEmpList();
 }
@@ -339,7 +342,8 @@ void TfrmEmpList::BitBtn2Click() {
     if (!CheckRight(this, 9)) return;
     const QString card = CellText(ListGrid1, ListGrid1->currentRow(), 1);
     if (card.isEmpty()) {
-        Messages::show(this, QStringLiteral("请先选中需要修改信息的会员，再点击修改！"), kHint, Messages::Icon::Information);
+        Messages::show(this, QStringLiteral("请先选中需要修改信息的会员，再点击修改！"), kHint,
+                       Messages::Icon::Information);
         return;
     }
     const QString c = card.trimmed();

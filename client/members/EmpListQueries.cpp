@@ -6,7 +6,8 @@
 namespace {
 
 QString OwnShopJoin(const QString& roleId, const QString& departId) {
-    if (IsAdministrator(roleId)) return QStringLiteral("(EMPLOYEE INNER JOIN DEPARTMENT ON EMPLOYEE.DEPID=DEPARTMENT.ID) ");
+    if (IsAdministrator(roleId))
+        return QStringLiteral("(EMPLOYEE INNER JOIN DEPARTMENT ON EMPLOYEE.DEPID=DEPARTMENT.ID) ");
     return QStringLiteral("(EMPLOYEE INNER JOIN DEPARTMENT ON EMPLOYEE.DEPID=DEPARTMENT.ID and employee.shopno=") +
            QuotedStr(departId) + QStringLiteral(") ");
 }

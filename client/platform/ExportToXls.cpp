@@ -1,7 +1,7 @@
 #include "platform/ExportToXls.h"
 
-#include "data/DateFormats.h"
 #include "common/Gbk.h"
+#include "data/DateFormats.h"
 
 #include <QSaveFile>
 #include <QtEndian>
@@ -92,9 +92,15 @@ QString TXlsWriter::WriteBlock(TClientDataSet& block) {
         for (int i = 0; i < fields; ++i) {
             TField field = block.Fields(i);
             switch (field.DataType()) {
-            case TFieldType::Float: NumberCell(field.AsFloat()); break;
-            case TFieldType::Integer: RkCell(field.AsInteger()); break;
-            default: LabelCell(DisplayText(field)); break;
+            case TFieldType::Float:
+                NumberCell(field.AsFloat());
+                break;
+            case TFieldType::Integer:
+                RkCell(field.AsInteger());
+                break;
+            default:
+                LabelCell(DisplayText(field));
+                break;
             }
         }
         if (!WritePending()) return Failure();
@@ -198,7 +204,8 @@ QString TXlsWriter::PrependWorkbookGlobals() {
         globalsSize += BoundSheet(0, names.last()).size();
     }
     QByteArray globals = kWorkbookBof + CodePage();
-    for (qsizetype i = 0; i < sheetStarts_.size(); ++i) globals += BoundSheet(quint32(globalsSize + sheetStarts_[i]), names[i]);
+    for (qsizetype i = 0; i < sheetStarts_.size(); ++i)
+        globals += BoundSheet(quint32(globalsSize + sheetStarts_[i]), names[i]);
     globals += RecordBytes(kEof, {});
 
     file_.close();
@@ -219,7 +226,8 @@ QString TXlsWriter::Failure() const {
     return file_.errorString().isEmpty() ? QStringLiteral("写入文件失败") : file_.errorString();
 }
 
-QString ExportToXls(const QString& fileName, bool withHeader, TClientDataSet& dataSet, const std::function<void()>& breathe) {
+QString ExportToXls(const QString& fileName, bool withHeader, TClientDataSet& dataSet,
+                    const std::function<void()>& breathe) {
     TXlsWriter writer(fileName, withHeader, breathe);
     const QString failure = writer.WriteBlock(dataSet);
     return failure.isEmpty() ? writer.Finish() : failure;

@@ -2,9 +2,9 @@
 // Writes records as an Excel binary worksheet (BIFF records), record by record
 // without building the file in memory. Texts are written in the Chinese code page,
 // which a CODEPAGE record names so that any reader decodes them right.
-#include <QTemporaryFile>
 #include <QList>
 #include <QString>
+#include <QTemporaryFile>
 #include <functional>
 
 #include "data/ClientDataSet.h"

@@ -40,7 +40,8 @@ QtSpeech::QtSpeech() : thread_(new QThread), worker_(new QObject) {
     QObject::connect(thread_, &QThread::finished, worker_, &QObject::deleteLater);
     thread_->start();
     // Connect now, so the first announcement does not wait for it.
-    QMetaObject::invokeMethod(worker_, [worker = worker_] { Engine(worker); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        worker_, [worker = worker_] { Engine(worker); }, Qt::QueuedConnection);
 }
 
 QtSpeech::~QtSpeech() {
@@ -51,7 +52,8 @@ QtSpeech::~QtSpeech() {
 }
 
 void QtSpeech::Speak(const QString& text) {
-    QMetaObject::invokeMethod(worker_, [worker = worker_, text] { Engine(worker)->say(text); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        worker_, [worker = worker_, text] { Engine(worker)->say(text); }, Qt::QueuedConnection);
 }
 
 QString MandarinVoiceName(const QStringList& voiceNames) {

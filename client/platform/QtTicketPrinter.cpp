@@ -36,7 +36,8 @@ QtTicketPrinter::QtTicketPrinter(QString pdfFile) : pdfFile_(std::move(pdfFile))
 QString QtTicketPrinter::Print(const QString& layoutFile, int printerPosition,
                                const std::function<QVariant(const QString&)>& value) {
     QFile file(layoutFile);
-    if (!file.open(QIODevice::ReadOnly)) return QStringLiteral("无法读取小票格式文件 %1：%2").arg(layoutFile, file.errorString());
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("无法读取小票格式文件 %1：%2").arg(layoutFile, file.errorString());
     TicketLayout layout;
     if (const QString error = ParseTicketLayout(file.readAll(), &layout); !error.isEmpty())
         return QStringLiteral("小票格式文件 %1 有误：%2").arg(layoutFile, error);
@@ -45,7 +46,9 @@ QString QtTicketPrinter::Print(const QString& layoutFile, int printerPosition,
     if (pdfFile_.isEmpty()) {
         const QStringList printers = QPrinterInfo::availablePrinterNames();
         if (printerPosition < 0 || printerPosition >= printers.size())
-            return QStringLiteral("小票打印机序号 %1 不在已安装的 %2 台打印机之内").arg(printerPosition).arg(printers.size());
+            return QStringLiteral("小票打印机序号 %1 不在已安装的 %2 台打印机之内")
+                .arg(printerPosition)
+                .arg(printers.size());
         printer.setPrinterName(printers.at(printerPosition));
     } else {
         printer.setOutputFormat(QPrinter::PdfFormat);

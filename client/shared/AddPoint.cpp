@@ -35,7 +35,8 @@ TfrmAddPoint::TfrmAddPoint(QWidget* parent) : QDialog(parent) {
     rg1->setObjectName("rg1");
     rg1Items = new QButtonGroup(rg1);
     auto* choices = new QHBoxLayout(rg1);
-    for (const auto& [id, caption] : {std::pair{Add, QStringLiteral("增加积分")}, std::pair{Subtract, QStringLiteral("减去积分")}}) {
+    for (const auto& [id, caption] :
+         {std::pair{Add, QStringLiteral("增加积分")}, std::pair{Subtract, QStringLiteral("减去积分")}}) {
         auto* item = new QRadioButton(caption, rg1);
         rg1Items->addButton(item, id);
         choices->addWidget(item);
@@ -58,18 +59,19 @@ void TfrmAddPoint::btn1ModifyEnterClick() {
     int amount = edtpoint->text().trimmed().toInt(&ok);
     if (!ok) amount = 0;
     if (amount == 0) {
-        Messages::show(this, QStringLiteral("对不起，输入积分有误，请重新输入！"), QStringLiteral("提示"), Messages::Icon::Warning);
+        Messages::show(this, QStringLiteral("对不起，输入积分有误，请重新输入！"), QStringLiteral("提示"),
+                       Messages::Icon::Warning);
         return;
     }
     const bool adding = rg1Items->checkedId() != Subtract;
     const QString card = QuotedStr(lblCardNo->text().trimmed());
     const QString sign = adding ? "+" : "-";
     const QString term = Term(amount);
-    execute = frmMain->dba.ExecuteBatchSql(
-        {"insert into addpoint(cardid,point,isadd,shopno) values(" + card + "," + QString::number(amount) + "," +
-             (adding ? "1" : "0") + "," + QuotedStr(frmMain->a_Operator->f_DepartId()) + ")",
-         "update employee set point=point" + sign + term + ",totalPoint=totalPoint" + sign + term + " where cardid=" + card +
-             " "});
+    execute = frmMain->dba.ExecuteBatchSql({"insert into addpoint(cardid,point,isadd,shopno) values(" + card + "," +
+                                                QString::number(amount) + "," + (adding ? "1" : "0") + "," +
+                                                QuotedStr(frmMain->a_Operator->f_DepartId()) + ")",
+                                            "update employee set point=point" + sign + term + ",totalPoint=totalPoint" +
+                                                sign + term + " where cardid=" + card + " "});
     if (!execute) {
         Messages::show(this, QStringLiteral("写入数据库时发生异常，修改积分失败！"), QStringLiteral("错误信息"),
                        Messages::Icon::Error);

@@ -47,7 +47,8 @@ std::optional<bool> IsExchangGift(TDBAccessor& dba, const QString& cardId, const
 
 std::optional<bool> IsGiftStock(TDBAccessor& dba, const QString& giftCode) {
     TClientDataSet ds;
-    if (!dba.ReadDataset("SELECT Number from ExchangGift where GiftCode=" + QuotedStr(giftCode) + " ", ds)) return std::nullopt;
+    if (!dba.ReadDataset("SELECT Number from ExchangGift where GiftCode=" + QuotedStr(giftCode) + " ", ds))
+        return std::nullopt;
     if (ds.IsEmpty()) return false;
     ds.First();
     return ds.FieldByName("Number").AsInteger() > 0;
@@ -62,8 +63,8 @@ GiftExchangeOutcome WriteExchangeRows(TDBAccessor& dba, const GiftExchangeReques
     // Rows of the code that are out of stock (at other branches) stay at zero.
     QList<int> rows;
     const bool written = dba.ExecuteBatchSql(
-        {"insert into ExchangLog(CardId,Gift,Point,GoodsCode,shopno) Values(" + card + "," + QuotedStr(r.giftName) + "," +
-             points + "," + code + "," + QuotedStr(r.branch) + ")  ",
+        {"insert into ExchangLog(CardId,Gift,Point,GoodsCode,shopno) Values(" + card + "," + QuotedStr(r.giftName) +
+             "," + points + "," + code + "," + QuotedStr(r.branch) + ")  ",
          "update Employee set Point=Point-" + points + " where CardId=" + card + " and Point>=" + points,
          "update ExchangGift set Number=Number-1,ExchangNum=ExchangNum+1 where GiftCode=" + code + " and Number>0"},
         &rows);

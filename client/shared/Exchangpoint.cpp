@@ -67,7 +67,8 @@ void TfrmExchangpoint::cbbGiftChange() { ShowGiftPoints(cbbGift, edtpoint); }
 void TfrmExchangpoint::btn1Click() {
     const QString card = lblCardNo->text().trimmed();
     if (card.isEmpty()) {
-        Messages::show(this, QStringLiteral("对不起，会员卡号不能为空！"), QStringLiteral("提示"), Messages::Icon::Information);
+        Messages::show(this, QStringLiteral("对不起，会员卡号不能为空！"), QStringLiteral("提示"),
+                       Messages::Icon::Information);
         return;
     }
     if (ExchangeGift(this, card, cbbGift, edtpoint, lblPoint)) execute = true;
@@ -77,7 +78,8 @@ void TfrmExchangpoint::btn1ModifyEnterClick() {
     bool ok = false;
     const int points = edtpoint->text().trimmed().toInt(&ok);
     if (!ok || points == 0)
-        Messages::show(this, QStringLiteral("对不起，输入积分有误，请重新输入！"), QStringLiteral("提示"), Messages::Icon::Warning);
+        Messages::show(this, QStringLiteral("对不起，输入积分有误，请重新输入！"), QStringLiteral("提示"),
+                       Messages::Icon::Warning);
 }
 
 void TfrmExchangpoint::btn2CloseClick() {

@@ -28,18 +28,25 @@ int ToInt(const QString& text, int invalid) {
 
 void ShowOutcome(QWidget* parent, Outcome outcome) {
     switch (outcome) {
-    case Outcome::Written: return Tell(parent, QStringLiteral("兑换成功！"));
+    case Outcome::Written:
+        return Tell(parent, QStringLiteral("兑换成功！"));
     case Outcome::ExchangedBefore:
-        Messages::show(parent, QStringLiteral("对不起，您已经兑换过该礼品，不能再次兑换！"), QString(), Messages::Icon::None);
+        Messages::show(parent, QStringLiteral("对不起，您已经兑换过该礼品，不能再次兑换！"), QString(),
+                       Messages::Icon::None);
         return;
     case Outcome::OutOfStock:
         Messages::show(parent, QStringLiteral("对不起，礼品库存不足，不能兑换！"), QString(), Messages::Icon::None);
         return;
-    case Outcome::PointsShort: return Tell(parent, QStringLiteral("对不起，积分数量不足兑换所需礼品！"));
-    case Outcome::ExchangedUnreadable: return Tell(parent, QStringLiteral("对不起，读取会员兑换记录失败，请稍后再试！"));
-    case Outcome::StockUnreadable: return Tell(parent, QStringLiteral("对不起，读取礼品库存失败，请稍后再试！"));
-    case Outcome::PointsUnreadable: return Tell(parent, QStringLiteral("对不起，读取会员积分失败，请稍后再试！"));
-    case Outcome::Failed: return Tell(parent, QStringLiteral("对不起，兑换失败，请稍后再试！"));
+    case Outcome::PointsShort:
+        return Tell(parent, QStringLiteral("对不起，积分数量不足兑换所需礼品！"));
+    case Outcome::ExchangedUnreadable:
+        return Tell(parent, QStringLiteral("对不起，读取会员兑换记录失败，请稍后再试！"));
+    case Outcome::StockUnreadable:
+        return Tell(parent, QStringLiteral("对不起，读取礼品库存失败，请稍后再试！"));
+    case Outcome::PointsUnreadable:
+        return Tell(parent, QStringLiteral("对不起，读取会员积分失败，请稍后再试！"));
+    case Outcome::Failed:
+        return Tell(parent, QStringLiteral("对不起，兑换失败，请稍后再试！"));
     }
 }
 
@@ -47,7 +54,8 @@ void ShowOutcome(QWidget* parent, Outcome outcome) {
 
 void LoadGiftList(QWidget* parent, const QString& select, QComboBox* gifts, QLineEdit* points) {
     TClientDataSet ds;
-    if (!frmMain->dba.ReadDataset(select, ds)) return Tell(parent, QStringLiteral("对不起，读取礼品列表失败，请稍后再试！"));
+    if (!frmMain->dba.ReadDataset(select, ds))
+        return Tell(parent, QStringLiteral("对不起，读取礼品列表失败，请稍后再试！"));
     const QSignalBlocker quiet(gifts);
     gifts->clear();
     for (ds.First(); !ds.Eof(); ds.Next()) {
@@ -66,7 +74,8 @@ void ShowGiftPoints(const QComboBox* gifts, QLineEdit* points) {
     if (gifts->currentIndex() >= 0) points->setText(QString::number(gifts->currentData().toInt()));
 }
 
-bool ExchangeGift(QWidget* parent, const QString& cardId, const QComboBox* gifts, const QLineEdit* points, QLabel* balance) {
+bool ExchangeGift(QWidget* parent, const QString& cardId, const QComboBox* gifts, const QLineEdit* points,
+                  QLabel* balance) {
     const QString gift = gifts->currentText().trimmed();
     if (gift.isEmpty()) {
         Tell(parent, QStringLiteral("对不起，请先选择需要兑换的礼品！"));

@@ -19,4 +19,5 @@ void ShowGiftPoints(const QComboBox* gifts, QLineEdit* points);
 // Exchanges the chosen gift for the card (not empty; the caller checks), spending what
 // the points field says. `balance` shows the member's points and follows the exchange.
 // True when written.
-bool ExchangeGift(QWidget* parent, const QString& cardId, const QComboBox* gifts, const QLineEdit* points, QLabel* balance);
+bool ExchangeGift(QWidget* parent, const QString& cardId, const QComboBox* gifts, const QLineEdit* points,
+                  QLabel* balance);

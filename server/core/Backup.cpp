@@ -26,7 +26,8 @@ void copyDatabase(sqlite3* from, sqlite3* to) {
         sqlite3_sleep(100);
     }
     sqlite3_backup_finish(backup);
-    if (rc != SQLITE_DONE) throw CallError(mw::IO_FAILED, std::string("copying the database failed: ") + sqlite3_errstr(rc));
+    if (rc != SQLITE_DONE)
+        throw CallError(mw::IO_FAILED, std::string("copying the database failed: ") + sqlite3_errstr(rc));
 }
 
 }  // namespace
@@ -66,7 +67,8 @@ void restoreDatabase(Connection& live, const std::filesystem::path& source) {
         Statement check(in.db, "PRAGMA quick_check");
         if (!check.step() || std::string(reinterpret_cast<const char*>(sqlite3_column_text(check.handle(), 0))) != "ok")
             throw CallError(mw::IO_FAILED, "damaged");
-        Statement tables(in.db, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name IN ('Operator','qv_account')");
+        Statement tables(in.db,
+                         "SELECT count(*) FROM sqlite_master WHERE type='table' AND name IN ('Operator','qv_account')");
         tables.step();
         if (sqlite3_column_int(tables.handle(), 0) != 2) throw CallError(mw::IO_FAILED, "not a desk database");
     } catch (const CallError& e) {

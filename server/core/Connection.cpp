@@ -73,16 +73,20 @@ int64_t Connection::execute(const std::string& sqlServerText) {
             if (!sqlite3_stmt_readonly(stmt.handle())) changed = sqlite3_changes64(db_);
         }
     };
-    if (statements.size() == 1) run();
-    else atomically(run);
+    if (statements.size() == 1)
+        run();
+    else
+        atomically(run);
     return changed;
 }
 
 mw::Dataset Connection::query(const std::string& sqlServerText) {
     mw::Dataset result;
     queryInBlocks(sqlServerText, 0, [&](mw::Dataset&& block) {
-        if (result.fields_size() == 0) result = std::move(block);
-        else for (auto& row : *block.mutable_rows()) *result.add_rows() = std::move(row);
+        if (result.fields_size() == 0)
+            result = std::move(block);
+        else
+            for (auto& row : *block.mutable_rows()) *result.add_rows() = std::move(row);
         return true;
     });
     return result;
@@ -94,7 +98,8 @@ void Connection::queryInBlocks(const std::string& sqlServerText, int blockSize,
     // One result set answers one statement: of a longer text, either the statements
     // after the select would never run or those before it would run unasked.
     if (statements.size() != 1)
-        throw CallError(mw::BAD_REQUEST, "a read takes exactly one select; send other statements as commands or a batch");
+        throw CallError(mw::BAD_REQUEST,
+                        "a read takes exactly one select; send other statements as commands or a batch");
     Statement stmt(db_, statements.front());
     // Statements that return columns are reads even when they begin with WITH or PRAGMA.
     if (stmt.columnCount() == 0) throw CallError(mw::BAD_REQUEST, "the statement returns no result set");

@@ -52,8 +52,7 @@ public:
 
     // Streams the result of the client's one select in blocks of blockSize rows;
     // the first block carries the fields. sink returns false to stop.
-    void queryInBlocks(const std::string& sqlServerText, int blockSize,
-                       const std::function<bool(mw::Dataset&&)>& sink);
+    void queryInBlocks(const std::string& sqlServerText, int blockSize, const std::function<bool(mw::Dataset&&)>& sink);
 
 private:
     std::vector<std::string> translate(const std::string& sqlServerText) const;

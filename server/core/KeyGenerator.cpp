@@ -1,8 +1,8 @@
 #include "core/KeyGenerator.h"
 
+#include "common/SqlQuote.h"
 #include "core/Statement.h"
 #include "core/TableInfo.h"
-#include "common/SqlQuote.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -12,8 +12,8 @@ namespace quorvel::server {
 namespace {
 
 struct Mask {
-    bool text;   // "XX": digits as zero-padded text
-    int width;   // number of digits for text keys
+    bool text;  // "XX": digits as zero-padded text
+    int width;  // number of digits for text keys
 };
 
 Mask parseMask(const std::string& mask) {
@@ -31,7 +31,8 @@ std::string render(const Mask& mask, int64_t n) {
 }
 
 bool inUse(Connection& c, const TableInfo& t, const std::string& column, const std::string& key) {
-    Statement stmt(c.handle(), "SELECT 1 FROM " + quoteIdentifier(t.name) + " WHERE " + quoteIdentifier(column) + "=?1 LIMIT 1");
+    Statement stmt(c.handle(),
+                   "SELECT 1 FROM " + quoteIdentifier(t.name) + " WHERE " + quoteIdentifier(column) + "=?1 LIMIT 1");
     stmt.bindText(1, key);
     return stmt.step();
 }
@@ -46,9 +47,12 @@ int64_t maxNumber(Connection& c, const std::string& sqliteText, const std::strin
 
 std::string valueText(const mw::Value& v) {
     switch (v.kind_case()) {
-    case mw::Value::kText: return v.text();
-    case mw::Value::kInteger: return std::to_string(v.integer());
-    default: throw CallError(mw::BAD_REQUEST, "a key is text or an integer");
+    case mw::Value::kText:
+        return v.text();
+    case mw::Value::kInteger:
+        return std::to_string(v.integer());
+    default:
+        throw CallError(mw::BAD_REQUEST, "a key is text or an integer");
     }
 }
 
@@ -60,8 +64,9 @@ mw::Value generateId(Connection& c, const std::string& table, const std::string&
     const std::string column = t.column(field).name;
     std::string key;
     c.atomically([&] {
-        Statement freed(c.handle(), "SELECT val FROM qv_keygen WHERE tbl=?1 AND fld=?2 AND free=1 "
-                                    "ORDER BY CAST(val AS INTEGER)");
+        Statement freed(c.handle(),
+                        "SELECT val FROM qv_keygen WHERE tbl=?1 AND fld=?2 AND free=1 "
+                        "ORDER BY CAST(val AS INTEGER)");
         freed.bindText(1, t.name);
         freed.bindText(2, column);
         while (freed.step()) {
@@ -72,10 +77,11 @@ mw::Value generateId(Connection& c, const std::string& table, const std::string&
             }
         }
         if (key.empty()) {
-            const int64_t inTable = maxNumber(c, "SELECT ifnull(max(CAST(" + quoteIdentifier(column) + " AS INTEGER)),-1) FROM " +
-                                                     quoteIdentifier(t.name));
-            const int64_t issued = maxNumber(
-                c, "SELECT ifnull(max(CAST(val AS INTEGER)),-1) FROM qv_keygen WHERE tbl=?1 AND fld=?2", t.name, column);
+            const int64_t inTable = maxNumber(c, "SELECT ifnull(max(CAST(" + quoteIdentifier(column) +
+                                                     " AS INTEGER)),-1) FROM " + quoteIdentifier(t.name));
+            const int64_t issued =
+                maxNumber(c, "SELECT ifnull(max(CAST(val AS INTEGER)),-1) FROM qv_keygen WHERE tbl=?1 AND fld=?2",
+                          t.name, column);
             key = render(mask, std::max<int64_t>({inTable, issued, mask.text ? -1 : 0}) + 1);
         }
         Statement issue(c.handle(), "INSERT OR REPLACE INTO qv_keygen(tbl,fld,val,free) VALUES(?1,?2,?3,0)");
@@ -85,8 +91,10 @@ mw::Value generateId(Connection& c, const std::string& table, const std::string&
         issue.step();
     });
     mw::Value value;
-    if (mask.text) value.set_text(key);
-    else value.set_integer(std::stoll(key));
+    if (mask.text)
+        value.set_text(key);
+    else
+        value.set_integer(std::stoll(key));
     return value;
 }
 

@@ -10,7 +10,6 @@ namespace quorvel::server {
 
 mw::Value generateId(Connection& connection, const std::string& table, const std::string& field,
                      const std::string& mask);
-void freeUnusedId(Connection& connection, const std::string& table, const std::string& field,
-                  const mw::Value& value);
+void freeUnusedId(Connection& connection, const std::string& table, const std::string& field, const mw::Value& value);
 
 }  // namespace quorvel::server

@@ -8,9 +8,9 @@ grpc::Status MessageService::Listen(grpc::ServerContext* ctx, const mw::SessionR
     sessions_.attachListener(req->session());
     for (;;) {
         mw::Beat beat;
-        beat.set_server_time_ms(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                    std::chrono::system_clock::now().time_since_epoch())
-                                    .count());
+        beat.set_server_time_ms(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+                .count());
         if (ctx->IsCancelled() || !writer->Write(beat) || !sessions_.find(req->session())) break;
         std::unique_lock lock(mutex_);
         if (wake_.wait_for(lock, beat_, [&] { return stopping_; })) break;

@@ -1,8 +1,8 @@
 #include "core/Records.h"
 
+#include "common/SqlQuote.h"
 #include "core/Statement.h"
 #include "core/TableInfo.h"
-#include "common/SqlQuote.h"
 #include "sql/Translator.h"
 
 #include <strings.h>
@@ -64,7 +64,8 @@ int64_t insertRow(Connection& c, const TableInfo& table, const std::vector<Named
         names += (names.empty() ? "" : ",") + quoteIdentifier(column.name);
         marks += marks.empty() ? "?" : ",?";
     }
-    Statement stmt(c.handle(), "INSERT INTO " + quoteIdentifier(table.name) + " (" + names + ") VALUES (" + marks + ")");
+    Statement stmt(c.handle(),
+                   "INSERT INTO " + quoteIdentifier(table.name) + " (" + names + ") VALUES (" + marks + ")");
     for (size_t i = 0; i < values.size(); ++i)
         stmt.bind(static_cast<int>(i + 1), *values[i].value, table.column(values[i].name).type);
     stmt.step();
@@ -75,8 +76,7 @@ int64_t updateRows(Connection& c, const TableInfo& table, const std::vector<Name
                    const std::vector<NamedValue>& keys, const std::string& condition) {
     std::string sets, where;
     for (const auto& v : values) sets += (sets.empty() ? "" : ",") + bracketed(table.column(v.name).name) + "=?";
-    for (const auto& k : keys)
-        where += (where.empty() ? "" : " AND ") + bracketed(table.column(k.name).name) + "=?";
+    for (const auto& k : keys) where += (where.empty() ? "" : " AND ") + bracketed(table.column(k.name).name) + "=?";
     if (!condition.empty()) where += (where.empty() ? "" : " AND ") + ("(" + condition + ")");
     Statement stmt(c.handle(), translatedSingle("UPDATE " + bracketed(table.name) + " SET " + sets +
                                                 (where.empty() ? "" : " WHERE " + where)));
@@ -110,7 +110,8 @@ int64_t writeDataset(Connection& c, const mw::WriteDatasetRequest& request) {
     const TableInfo table = describeTable(c, request.table());
     int64_t changed = 0;
     c.atomically([&] {
-        for (int r = 0; r < request.dataset().rows_size(); ++r) changed += insertRow(c, table, rowValues(request.dataset(), r));
+        for (int r = 0; r < request.dataset().rows_size(); ++r)
+            changed += insertRow(c, table, rowValues(request.dataset(), r));
     });
     return changed;
 }
@@ -122,7 +123,8 @@ int64_t updateDataset(Connection& c, const mw::WriteDatasetRequest& request) {
     c.atomically([&] {
         for (int r = 0; r < request.dataset().rows_size(); ++r) {
             std::vector<NamedValue> values, keys;
-            for (auto& v : rowValues(request.dataset(), r)) (isKey(v.name, request.key_fields()) ? keys : values).push_back(v);
+            for (auto& v : rowValues(request.dataset(), r))
+                (isKey(v.name, request.key_fields()) ? keys : values).push_back(v);
             if (keys.size() != static_cast<size_t>(request.key_fields_size()))
                 throw CallError(mw::BAD_REQUEST, "the dataset lacks a key field");
             if (!values.empty()) changed += updateRows(c, table, values, keys, request.condition());

@@ -1,8 +1,8 @@
 #include "core/Schema.h"
 
 #include "common/PasswordCipher.h"
-#include "core/Statement.h"
 #include "common/SqlQuote.h"
+#include "core/Statement.h"
 #include "sql/AsciiCase.h"
 #include "sql/ColumnLimits.h"
 
@@ -182,18 +182,19 @@ bool ensureSchema(Connection& connection) {
 
 void seedNewDatabase(Connection& c, const std::string& firstOperatorPassword) {
     const std::string admin(31, '1');
-    const std::string manager = rights({1, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25,
-                                        27, 28, 29, 30, 31});
+    const std::string manager =
+        rights({1, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 27, 28, 29, 30, 31});
     const std::string clerk = rights({1, 7, 8, 9, 15, 21, 22, 28});
     const std::string reports = rights({1, 7, 16, 17, 18, 19, 20, 21, 22, 23, 25, 27});
     const std::string viewer = rights({1, 7, 16, 17, 19, 21, 22});
     c.atomically([&] {
-        run(c, "insert into domain(DomainCode,DomainName,AreaCode,AreaName,Address,Telephone,Contact,CurrentYYYYMM,"
-               "ManageMode,SmsNo,SmsPassword,PoweredBy,appid,AppSecret,youtuSecretKey,YoutuQQ,youtusignature,"
-               "youtuexpirestime,score) values('0001','Velmora会员俱乐部','','','','','','','0','','','Quorvel',"
-               "'','','','','',getdate(),80)");
+        run(c,
+            "insert into domain(DomainCode,DomainName,AreaCode,AreaName,Address,Telephone,Contact,CurrentYYYYMM,"
+            "ManageMode,SmsNo,SmsPassword,PoweredBy,appid,AppSecret,youtuSecretKey,YoutuQQ,youtusignature,"
+            "youtuexpirestime,score) values('0001','Velmora会员俱乐部','','','','','','','0','','','Quorvel',"
+            "'','','','','',getdate(),80)");
         const std::pair<const char*, std::pair<const char*, std::string>> roles[] = {
-            {"00", {"系统管理员", admin}}, {"01", {"店长", manager}},     {"02", {"前台接待", clerk}},
+            {"00", {"系统管理员", admin}}, {"01", {"店长", manager}}, {"02", {"前台接待", clerk}},
             {"03", {"统计查询", reports}}, {"04", {"访客", viewer}},
         };
         for (const auto& [id, role] : roles)
@@ -201,20 +202,24 @@ void seedNewDatabase(Connection& c, const std::string& firstOperatorPassword) {
                        quoteLiteral(role.first) + "," + quoteLiteral(std::string("内置角色：") + role.first) + "," +
                        quoteLiteral(role.second) + ")");
         run(c, "insert into OperatorClass(DepartId,DepartName) values('00','单位本级')");
-        run(c, "insert into Operator(OperatorId,OperatorName,OperatorPassword,RoleId,RoleName,DepartId,DepartName,"
-               "Rights,DepId) values('zq001','系统管理员'," + quoteLiteral(encryptPassword(firstOperatorPassword)) +
-                   ",'00','系统管理员','00','单位本级'," + quoteLiteral(admin) + ",'')");
-        run(c, "insert into qv_account(id,name,type,attribute,description) "
-               "values('zq001','系统管理员',1,'00-单位本级','00-系统管理员')");
+        run(c,
+            "insert into Operator(OperatorId,OperatorName,OperatorPassword,RoleId,RoleName,DepartId,DepartName,"
+            "Rights,DepId) values('zq001','系统管理员'," +
+                quoteLiteral(encryptPassword(firstOperatorPassword)) + ",'00','系统管理员','00','单位本级'," +
+                quoteLiteral(admin) + ",'')");
+        run(c,
+            "insert into qv_account(id,name,type,attribute,description) "
+            "values('zq001','系统管理员',1,'00-单位本级','00-系统管理员')");
         int order = 0;
         for (const Node& n : kTree)
             run(c, "insert into funtree(id,parentid,funname,funtype,fundoc,Rights,OrderNumber) values(" +
                        std::to_string(n.id) + "," + std::to_string(n.parent) + "," + quoteLiteral(n.caption) + "," +
-                       std::to_string(n.type) + "," + quoteLiteral(n.window) + "," +
-                       std::to_string(n.rightsPosition) + "," + std::to_string(++order) + ")");
+                       std::to_string(n.type) + "," + quoteLiteral(n.window) + "," + std::to_string(n.rightsPosition) +
+                       "," + std::to_string(++order) + ")");
         run(c, "insert into CardLevel(Id,LevelName,GetPoint,Remark) values(1,'普通卡',1,'每次签到积1分')");
         run(c, "insert into Department(DepId,DepName,PY,Password) values('01','普通会员','pthy','')");
-        run(c, "insert into Meeting(Title,BeginTime,EndTime) values('全天','1900-01-01 00:00:00','1900-01-01 23:59:59')");
+        run(c,
+            "insert into Meeting(Title,BeginTime,EndTime) values('全天','1900-01-01 00:00:00','1900-01-01 23:59:59')");
     });
 }
 

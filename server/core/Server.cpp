@@ -69,7 +69,8 @@ std::unique_ptr<grpc::Server> listen(grpc::Service& service, const ServerOptions
     builder.SetMaxSendMessageSize(64 * 1024 * 1024);
     auto server = builder.BuildAndStart();
     if (!server || bound == 0)
-        throw StartError("cannot listen on " + address + ":" + std::to_string(port) + " (port taken or address unusable)");
+        throw StartError("cannot listen on " + address + ":" + std::to_string(port) +
+                         " (port taken or address unusable)");
     return server;
 }
 
@@ -97,8 +98,8 @@ struct Server::Impl {
         std::filesystem::create_directories(options.dataDir / "update", ec);
         std::filesystem::create_directories(options.dataDir / "backup", ec);
         if (ec || !std::filesystem::is_directory(options.dataDir))
-            throw StartError("data directory " + options.dataDir.string() + " is unusable: " +
-                             (ec ? ec.message() : "not a directory"));
+            throw StartError("data directory " + options.dataDir.string() +
+                             " is unusable: " + (ec ? ec.message() : "not a directory"));
         db = std::make_unique<Database>(options.dataDir / kDatabaseFile);
         try {
             Lease connection(*db);

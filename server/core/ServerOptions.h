@@ -8,7 +8,7 @@ namespace quorvel::server {
 struct ServerOptions {
     std::filesystem::path dataDir;
     std::string listen = "127.0.0.1";
-    int taskPort = 5881;     // 0 picks a free port (tests)
+    int taskPort = 5881;  // 0 picks a free port (tests)
     int messagePort = 5882;
     int webPort = 1880;
     std::string initPassword;  // first operator's password for a new database; empty: generated

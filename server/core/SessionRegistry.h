@@ -17,9 +17,9 @@ struct Session {
     std::string operatorRole;  // the operator's RoleId when signing on
     std::string boundRole;     // what the client bound with BindRoleId
 
-    std::mutex callMutex;  // a session's calls run one at a time, in order
+    std::mutex callMutex;                // a session's calls run one at a time, in order
     std::unique_ptr<Connection> pinned;  // open transaction, if any
-    bool ended = false;  // guarded by callMutex
+    bool ended = false;                  // guarded by callMutex
 
     bool isAdministrator() const { return operatorRole == "00"; }
 };

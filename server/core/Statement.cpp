@@ -4,9 +4,9 @@
 #include "sql/DateTime.h"
 
 #include <algorithm>
-#include <optional>
 #include <cctype>
 #include <cstring>
+#include <optional>
 
 namespace quorvel::server {
 namespace {
@@ -58,13 +58,16 @@ mw::FieldType typeFromValue(sqlite3_stmt* stmt, int col) {
         const sqlite3_int64 v = sqlite3_column_int64(stmt, col);
         return v >= INT32_MIN && v <= INT32_MAX ? mw::FT_INTEGER : mw::FT_INT64;
     }
-    case SQLITE_FLOAT: return mw::FT_FLOAT;
-    case SQLITE_BLOB: return mw::FT_BLOB;
+    case SQLITE_FLOAT:
+        return mw::FT_FLOAT;
+    case SQLITE_BLOB:
+        return mw::FT_BLOB;
     case SQLITE_TEXT: {
         const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
         return isCanonicalDateTime(text ? text : "") ? mw::FT_DATETIME : mw::FT_STRING;
     }
-    default: return mw::FT_STRING;
+    default:
+        return mw::FT_STRING;
     }
 }
 
@@ -94,9 +97,15 @@ void Statement::bind(int index, const mw::Value& value, mw::FieldType type) {
             bindText(index, value.text());
         }
         break;
-    case mw::Value::kInteger: bindInt(index, value.integer()); break;
-    case mw::Value::kBoolean: bindInt(index, value.boolean() ? 1 : 0); break;
-    case mw::Value::kReal: sqlite3_bind_double(stmt_, index, value.real()); break;
+    case mw::Value::kInteger:
+        bindInt(index, value.integer());
+        break;
+    case mw::Value::kBoolean:
+        bindInt(index, value.boolean() ? 1 : 0);
+        break;
+    case mw::Value::kReal:
+        sqlite3_bind_double(stmt_, index, value.real());
+        break;
     case mw::Value::kDatetime: {
         auto canonical = toCanonicalDateTime(value.datetime());
         if (!canonical) throw CallError(mw::BAD_REQUEST, "not a date-time: " + value.datetime());
@@ -106,7 +115,9 @@ void Statement::bind(int index, const mw::Value& value, mw::FieldType type) {
     case mw::Value::kBlob:
         sqlite3_bind_blob(stmt_, index, value.blob().data(), static_cast<int>(value.blob().size()), SQLITE_TRANSIENT);
         break;
-    default: sqlite3_bind_null(stmt_, index); break;
+    default:
+        sqlite3_bind_null(stmt_, index);
+        break;
     }
 }
 
@@ -143,14 +154,22 @@ void Statement::readRow(const mw::Dataset& header, mw::Dataset& into) const {
         };
         switch (header.fields(c).type()) {
         case mw::FT_INTEGER:
-        case mw::FT_INT64: value->set_integer(sqlite3_column_int64(stmt_, c)); break;
-        case mw::FT_BOOLEAN: value->set_boolean(sqlite3_column_int64(stmt_, c) != 0); break;
-        case mw::FT_FLOAT: value->set_real(sqlite3_column_double(stmt_, c)); break;
+        case mw::FT_INT64:
+            value->set_integer(sqlite3_column_int64(stmt_, c));
+            break;
+        case mw::FT_BOOLEAN:
+            value->set_boolean(sqlite3_column_int64(stmt_, c) != 0);
+            break;
+        case mw::FT_FLOAT:
+            value->set_real(sqlite3_column_double(stmt_, c));
+            break;
         case mw::FT_DATETIME: {
             const std::string raw = text();
             auto canonical = toCanonicalDateTime(raw);
-            if (canonical) value->set_datetime(*canonical);
-            else value->set_text(raw);  // a text that is no date-time travels as it is
+            if (canonical)
+                value->set_datetime(*canonical);
+            else
+                value->set_text(raw);  // a text that is no date-time travels as it is
             break;
         }
         case mw::FT_BLOB: {
@@ -158,7 +177,9 @@ void Statement::readRow(const mw::Dataset& header, mw::Dataset& into) const {
             value->set_blob(std::string(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(stmt_, c))));
             break;
         }
-        default: value->set_text(text()); break;
+        default:
+            value->set_text(text());
+            break;
         }
     }
 }

@@ -1,7 +1,7 @@
 #include "core/TableInfo.h"
 
-#include "core/Statement.h"
 #include "common/SqlQuote.h"
+#include "core/Statement.h"
 
 #include <strings.h>
 

@@ -41,13 +41,27 @@ mw::Value firstValueAsText(const mw::Dataset& ds) {
     }
     const mw::Value& first = ds.rows(0).values(0);
     switch (first.kind_case()) {
-    case mw::Value::kText: v.set_text(first.text()); break;
-    case mw::Value::kInteger: v.set_text(std::to_string(first.integer())); break;
-    case mw::Value::kBoolean: v.set_text(first.boolean() ? "1" : "0"); break;
-    case mw::Value::kReal: v.set_text(std::to_string(first.real())); break;
-    case mw::Value::kDatetime: v.set_text(first.datetime()); break;
-    case mw::Value::kBlob: v.set_text(first.blob()); break;
-    default: v.set_is_null(true); break;
+    case mw::Value::kText:
+        v.set_text(first.text());
+        break;
+    case mw::Value::kInteger:
+        v.set_text(std::to_string(first.integer()));
+        break;
+    case mw::Value::kBoolean:
+        v.set_text(first.boolean() ? "1" : "0");
+        break;
+    case mw::Value::kReal:
+        v.set_text(std::to_string(first.real()));
+        break;
+    case mw::Value::kDatetime:
+        v.set_text(first.datetime());
+        break;
+    case mw::Value::kBlob:
+        v.set_text(first.blob());
+        break;
+    default:
+        v.set_is_null(true);
+        break;
     }
     return v;
 }
@@ -123,7 +137,8 @@ grpc::Status TaskService::ReadLargeDataset(Ctx* ctx, const mw::LargeReadRequest*
 grpc::Status TaskService::ReadSimpleResult(Ctx*, const mw::SqlRequest* req, mw::ValueReply* reply) {
     return inSession(req->session(), reply, [&](SessionCall& call) {
         const mw::Dataset ds = call.connection().query(req->sql());
-        if (ds.rows_size() == 0 || ds.rows(0).values_size() == 0) throw CallError(mw::SQL_FAILED, "the select returned no value");
+        if (ds.rows_size() == 0 || ds.rows(0).values_size() == 0)
+            throw CallError(mw::SQL_FAILED, "the select returned no value");
         *reply->mutable_value() = ds.rows(0).values(0);
     });
 }

@@ -15,7 +15,10 @@ class TaskService final : public mw::Task::Service {
 public:
     TaskService(Database& db, SessionRegistry& sessions, std::string transferKey, std::filesystem::path dataDir,
                 int heartbeatMs)
-        : db_(db), sessions_(sessions), transferKey_(std::move(transferKey)), dataDir_(std::move(dataDir)),
+        : db_(db),
+          sessions_(sessions),
+          transferKey_(std::move(transferKey)),
+          dataDir_(std::move(dataDir)),
           heartbeatMs_(heartbeatMs) {}
 
     using Ctx = grpc::ServerContext;

@@ -1,8 +1,8 @@
 #include "sql/AlterTable.h"
 
+#include "common/SqlQuote.h"
 #include "sql/AsciiCase.h"
 #include "sql/ColumnLimits.h"
-#include "common/SqlQuote.h"
 #include "sql/TokenCursor.h"
 
 #include <algorithm>
@@ -11,53 +11,54 @@ namespace quorvel::sql {
 namespace {
 
 bool isPositiveInteger(const Token& token) {
-  return token.kind == TokenKind::Number && std::all_of(token.text.begin(), token.text.end(), [](char c) {
-           return c >= '0' && c <= '9';
-         }) && token.text.find_first_not_of('0') != std::string::npos;
+    return token.kind == TokenKind::Number &&
+           std::all_of(token.text.begin(), token.text.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+           token.text.find_first_not_of('0') != std::string::npos;
 }
 
 // VARCHAR(n) or NVARCHAR(n); MAX has no SQLite spelling and means "no limit", which is what SQLite does anyway.
 std::string readTextType(TokenCursor& cursor) {
-  const Token& type = cursor.expectToken();
-  if (!type.isWord("VARCHAR") && !type.isWord("NVARCHAR")) cursor.fail();
-  std::string sqliteType = toUpperAscii(type.text);
-  if (cursor.acceptPunctuation('(')) {
-    const Token& width = cursor.expectToken();
-    if (isPositiveInteger(width)) {
-      sqliteType += "(" + width.text + ")";
-    } else if (!width.isWord("MAX")) {
-      cursor.fail();
+    const Token& type = cursor.expectToken();
+    if (!type.isWord("VARCHAR") && !type.isWord("NVARCHAR")) cursor.fail();
+    std::string sqliteType = toUpperAscii(type.text);
+    if (cursor.acceptPunctuation('(')) {
+        const Token& width = cursor.expectToken();
+        if (isPositiveInteger(width)) {
+            sqliteType += "(" + width.text + ")";
+        } else if (!width.isWord("MAX")) {
+            cursor.fail();
+        }
+        cursor.expectPunctuation(')');
     }
-    cursor.expectPunctuation(')');
-  }
-  return sqliteType;
+    return sqliteType;
 }
 
 }  // namespace
 
 std::vector<std::string> translateAlterTable(std::span<const Token> statement) {
-  TokenCursor cursor(statement, "ALTER TABLE");
-  cursor.expectWord("ALTER");
-  cursor.expectWord("TABLE");
-  const std::string table = cursor.expectName();
-  const std::string alter = "ALTER TABLE " + quoteIdentifier(table);
-  if (cursor.acceptWord("ADD")) {
-    cursor.acceptWord("COLUMN");
+    TokenCursor cursor(statement, "ALTER TABLE");
+    cursor.expectWord("ALTER");
+    cursor.expectWord("TABLE");
+    const std::string table = cursor.expectName();
+    const std::string alter = "ALTER TABLE " + quoteIdentifier(table);
+    if (cursor.acceptWord("ADD")) {
+        cursor.acceptWord("COLUMN");
+        const std::string column = cursor.expectName();
+        const std::string type = readTextType(cursor);
+        cursor.acceptWord("NULL");
+        cursor.expectEnd();
+        std::vector<std::string> statements = {alter + " ADD COLUMN " + quoteIdentifier(column) + " " + type +
+                                               " COLLATE MSSQL"};
+        for (std::string& limit : columnLimitTriggers(table, column, type)) statements.push_back(std::move(limit));
+        return statements;
+    }
+    cursor.expectWord("DROP");
+    cursor.expectWord("COLUMN");
     const std::string column = cursor.expectName();
-    const std::string type = readTextType(cursor);
-    cursor.acceptWord("NULL");
     cursor.expectEnd();
-    std::vector<std::string> statements = {alter + " ADD COLUMN " + quoteIdentifier(column) + " " + type + " COLLATE MSSQL"};
-    for (std::string& limit : columnLimitTriggers(table, column, type)) statements.push_back(std::move(limit));
+    std::vector<std::string> statements = dropColumnLimitTriggers(table, column);
+    statements.push_back(alter + " DROP COLUMN " + quoteIdentifier(column));
     return statements;
-  }
-  cursor.expectWord("DROP");
-  cursor.expectWord("COLUMN");
-  const std::string column = cursor.expectName();
-  cursor.expectEnd();
-  std::vector<std::string> statements = dropColumnLimitTriggers(table, column);
-  statements.push_back(alter + " DROP COLUMN " + quoteIdentifier(column));
-  return statements;
 }
 
 }  // namespace quorvel::sql

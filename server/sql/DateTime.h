@@ -9,15 +9,15 @@ namespace quorvel::sql {
 
 // A wall-clock date-time in server local time, without zone, to the millisecond.
 struct DateTime {
-  int year = 1900;
-  int month = 1;
-  int day = 1;
-  int hour = 0;
-  int minute = 0;
-  int second = 0;
-  int millisecond = 0;
+    int year = 1900;
+    int month = 1;
+    int day = 1;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    int millisecond = 0;
 
-  auto operator<=>(const DateTime&) const = default;
+    auto operator<=>(const DateTime&) const = default;
 };
 
 // SQL Server's message for text that is not a date-time.

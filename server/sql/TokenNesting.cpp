@@ -5,34 +5,34 @@
 namespace quorvel::sql {
 
 size_t closingParen(std::span<const Token> tokens, size_t open) {
-  int depth = 0;
-  for (size_t i = open; i < tokens.size(); ++i) {
-    if (tokens[i].isPunctuation('(')) ++depth;
-    if (tokens[i].isPunctuation(')') && --depth == 0) return i;
-  }
-  throw TranslateError::malformed("missing ')'");
+    int depth = 0;
+    for (size_t i = open; i < tokens.size(); ++i) {
+        if (tokens[i].isPunctuation('(')) ++depth;
+        if (tokens[i].isPunctuation(')') && --depth == 0) return i;
+    }
+    throw TranslateError::malformed("missing ')'");
 }
 
 std::vector<std::span<const Token>> splitStatements(std::span<const Token> tokens) {
-  std::vector<std::span<const Token>> statements;
-  size_t start = 0;
-  int depth = 0;
-  auto finish = [&](size_t end) {
-    if (end > start) statements.push_back(tokens.subspan(start, end - start));
-    start = end + 1;
-  };
-  for (size_t i = 0; i < tokens.size(); ++i) {
-    if (tokens[i].isPunctuation('(')) {
-      ++depth;
-    } else if (tokens[i].isPunctuation(')')) {
-      if (--depth < 0) throw TranslateError::malformed("unexpected ')'");
-    } else if (tokens[i].isPunctuation(';') && depth == 0) {
-      finish(i);
+    std::vector<std::span<const Token>> statements;
+    size_t start = 0;
+    int depth = 0;
+    auto finish = [&](size_t end) {
+        if (end > start) statements.push_back(tokens.subspan(start, end - start));
+        start = end + 1;
+    };
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        if (tokens[i].isPunctuation('(')) {
+            ++depth;
+        } else if (tokens[i].isPunctuation(')')) {
+            if (--depth < 0) throw TranslateError::malformed("unexpected ')'");
+        } else if (tokens[i].isPunctuation(';') && depth == 0) {
+            finish(i);
+        }
     }
-  }
-  if (depth > 0) throw TranslateError::malformed("missing ')'");
-  finish(tokens.size());
-  return statements;
+    if (depth > 0) throw TranslateError::malformed("missing ')'");
+    finish(tokens.size());
+    return statements;
 }
 
 }  // namespace quorvel::sql

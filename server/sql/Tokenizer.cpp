@@ -8,7 +8,7 @@
 namespace quorvel::sql {
 
 bool Token::isWord(std::string_view word) const {
-  return kind == TokenKind::Identifier && equalsIgnoreCase(text, word);
+    return kind == TokenKind::Identifier && equalsIgnoreCase(text, word);
 }
 
 bool Token::isPunctuation(char c) const { return kind == TokenKind::Punctuation && text.size() == 1 && text[0] == c; }
@@ -20,7 +20,7 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 // Bytes >= 0x80 are parts of UTF-8 sequences; treating them as letters lets
 // Chinese names and aliases through, just as SQLite's own tokenizer does.
 bool isIdentifierStart(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || static_cast<unsigned char>(c) >= 0x80;
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || static_cast<unsigned char>(c) >= 0x80;
 }
 bool isIdentifierPart(char c) { return isIdentifierStart(c) || isDigit(c) || c == '$'; }
 
@@ -31,147 +31,149 @@ constexpr std::string_view kOneCharOperators = "=<>+-*/%&|^~!";
 constexpr std::string_view kPunctuation = "(),;.";
 
 class Lexer {
- public:
-  Lexer(std::string_view text, Placeholders placeholders) : text_(text), placeholders_(placeholders) {}
+public:
+    Lexer(std::string_view text, Placeholders placeholders) : text_(text), placeholders_(placeholders) {}
 
-  std::vector<Token> run() {
-    std::vector<Token> tokens;
-    while (true) {
-      Spacing spacing = skipBlanksAndComments();
-      if (pos_ >= text_.size()) return tokens;
-      Token token = next();
-      token.before = spacing;
-      tokens.push_back(std::move(token));
+    std::vector<Token> run() {
+        std::vector<Token> tokens;
+        while (true) {
+            Spacing spacing = skipBlanksAndComments();
+            if (pos_ >= text_.size()) return tokens;
+            Token token = next();
+            token.before = spacing;
+            tokens.push_back(std::move(token));
+        }
     }
-  }
 
- private:
-  char peek(size_t ahead = 0) const { return pos_ + ahead < text_.size() ? text_[pos_ + ahead] : '\0'; }
+private:
+    char peek(size_t ahead = 0) const { return pos_ + ahead < text_.size() ? text_[pos_ + ahead] : '\0'; }
 
-  Spacing skipBlanksAndComments() {
-    Spacing spacing = Spacing::None;
-    auto widen = [&spacing](Spacing s) {
-      if (s > spacing) spacing = s;
-    };
-    while (pos_ < text_.size()) {
-      if (isBlank(peek())) {
-        widen(peek() == '\n' ? Spacing::NewLine : Spacing::Blank);
-        ++pos_;
-      } else if (peek() == '-' && peek(1) == '-') {
-        // A line comment ends at the line break, which the loop then records.
-        while (pos_ < text_.size() && peek() != '\n') ++pos_;
-        widen(Spacing::Blank);
-      } else if (peek() == '/' && peek(1) == '*') {
-        skipBlockComment();
-        widen(Spacing::Blank);
-      } else {
-        break;
-      }
+    Spacing skipBlanksAndComments() {
+        Spacing spacing = Spacing::None;
+        auto widen = [&spacing](Spacing s) {
+            if (s > spacing) spacing = s;
+        };
+        while (pos_ < text_.size()) {
+            if (isBlank(peek())) {
+                widen(peek() == '\n' ? Spacing::NewLine : Spacing::Blank);
+                ++pos_;
+            } else if (peek() == '-' && peek(1) == '-') {
+                // A line comment ends at the line break, which the loop then records.
+                while (pos_ < text_.size() && peek() != '\n') ++pos_;
+                widen(Spacing::Blank);
+            } else if (peek() == '/' && peek(1) == '*') {
+                skipBlockComment();
+                widen(Spacing::Blank);
+            } else {
+                break;
+            }
+        }
+        return spacing;
     }
-    return spacing;
-  }
 
-  // SQL Server block comments nest.
-  void skipBlockComment() {
-    int depth = 0;
-    do {
-      if (pos_ >= text_.size()) throw TranslateError::malformed("unterminated /* comment");
-      if (peek() == '/' && peek(1) == '*') {
-        ++depth;
-        pos_ += 2;
-      } else if (peek() == '*' && peek(1) == '/') {
-        --depth;
-        pos_ += 2;
-      } else {
-        ++pos_;
-      }
-    } while (depth > 0);
-  }
-
-  Token next() {
-    const char c = peek();
-    if ((c == 'N' || c == 'n') && peek(1) == '\'') return quoted(TokenKind::NString, 1, '\'', "string literal");
-    if (c == '\'') return quoted(TokenKind::String, 0, '\'', "string literal");
-    if (c == '[') return quoted(TokenKind::QuotedIdentifier, 0, ']', "[name]");
-    if (c == '"') return quoted(TokenKind::QuotedIdentifier, 0, '"', "\"name\"");
-    if (isDigit(c) || (c == '.' && isDigit(peek(1)))) return number();
-    if (isIdentifierStart(c)) return word(TokenKind::Identifier, 0);
-    if (c == '@') return variable();
-    for (std::string_view op : kTwoCharOperators) {
-      if (text_.substr(pos_, 2) == op) return take(TokenKind::Operator, 2);
+    // SQL Server block comments nest.
+    void skipBlockComment() {
+        int depth = 0;
+        do {
+            if (pos_ >= text_.size()) throw TranslateError::malformed("unterminated /* comment");
+            if (peek() == '/' && peek(1) == '*') {
+                ++depth;
+                pos_ += 2;
+            } else if (peek() == '*' && peek(1) == '/') {
+                --depth;
+                pos_ += 2;
+            } else {
+                ++pos_;
+            }
+        } while (depth > 0);
     }
-    if (kOneCharOperators.find(c) != std::string_view::npos) return take(TokenKind::Operator, 1);
-    if (kPunctuation.find(c) != std::string_view::npos) return take(TokenKind::Punctuation, 1);
-    if (c == '?' && placeholders_ == Placeholders::Allowed) return take(TokenKind::Placeholder, 1);
-    throw TranslateError::unsupported("character '" + std::string(1, c) + "'");
-  }
 
-  Token take(TokenKind kind, size_t length) {
-    std::string text(text_.substr(pos_, length));
-    pos_ += length;
-    return Token{kind, text, text};
-  }
-
-  // Reads a literal or name closed by `close`, where a doubled `close` stands for itself.
-  Token quoted(TokenKind kind, size_t prefixLength, char close, std::string_view what) {
-    const size_t start = pos_;
-    pos_ += prefixLength + 1;
-    std::string value;
-    while (true) {
-      if (pos_ >= text_.size()) throw TranslateError::malformed("unterminated " + std::string(what));
-      const char c = text_[pos_++];
-      if (c != close) {
-        value += c;
-      } else if (peek() == close) {
-        value += close;
-        ++pos_;
-      } else {
-        break;
-      }
+    Token next() {
+        const char c = peek();
+        if ((c == 'N' || c == 'n') && peek(1) == '\'') return quoted(TokenKind::NString, 1, '\'', "string literal");
+        if (c == '\'') return quoted(TokenKind::String, 0, '\'', "string literal");
+        if (c == '[') return quoted(TokenKind::QuotedIdentifier, 0, ']', "[name]");
+        if (c == '"') return quoted(TokenKind::QuotedIdentifier, 0, '"', "\"name\"");
+        if (isDigit(c) || (c == '.' && isDigit(peek(1)))) return number();
+        if (isIdentifierStart(c)) return word(TokenKind::Identifier, 0);
+        if (c == '@') return variable();
+        for (std::string_view op : kTwoCharOperators) {
+            if (text_.substr(pos_, 2) == op) return take(TokenKind::Operator, 2);
+        }
+        if (kOneCharOperators.find(c) != std::string_view::npos) return take(TokenKind::Operator, 1);
+        if (kPunctuation.find(c) != std::string_view::npos) return take(TokenKind::Punctuation, 1);
+        if (c == '?' && placeholders_ == Placeholders::Allowed) return take(TokenKind::Placeholder, 1);
+        throw TranslateError::unsupported("character '" + std::string(1, c) + "'");
     }
-    return Token{kind, std::string(text_.substr(start, pos_ - start)), std::move(value)};
-  }
 
-  // Digits, optional fraction, optional exponent.
-  Token number() {
-    size_t length = 0;
-    auto digits = [&] {
-      while (isDigit(peek(length))) ++length;
-    };
-    digits();
-    if (peek(length) == '.') {
-      ++length;
-      digits();
+    Token take(TokenKind kind, size_t length) {
+        std::string text(text_.substr(pos_, length));
+        pos_ += length;
+        return Token{kind, text, text};
     }
-    const char afterE = peek(length + 1);
-    if ((peek(length) == 'e' || peek(length) == 'E') &&
-        (isDigit(afterE) || ((afterE == '+' || afterE == '-') && isDigit(peek(length + 2))))) {
-      length += isDigit(afterE) ? 1 : 2;
-      digits();
+
+    // Reads a literal or name closed by `close`, where a doubled `close` stands for itself.
+    Token quoted(TokenKind kind, size_t prefixLength, char close, std::string_view what) {
+        const size_t start = pos_;
+        pos_ += prefixLength + 1;
+        std::string value;
+        while (true) {
+            if (pos_ >= text_.size()) throw TranslateError::malformed("unterminated " + std::string(what));
+            const char c = text_[pos_++];
+            if (c != close) {
+                value += c;
+            } else if (peek() == close) {
+                value += close;
+                ++pos_;
+            } else {
+                break;
+            }
+        }
+        return Token{kind, std::string(text_.substr(start, pos_ - start)), std::move(value)};
     }
-    // Catches 0x... binary literals and the like, which SQLite would read differently.
-    if (isIdentifierPart(peek(length))) {
-      throw TranslateError::unsupported("number literal " + std::string(text_.substr(pos_, length + 1)) + "...");
+
+    // Digits, optional fraction, optional exponent.
+    Token number() {
+        size_t length = 0;
+        auto digits = [&] {
+            while (isDigit(peek(length))) ++length;
+        };
+        digits();
+        if (peek(length) == '.') {
+            ++length;
+            digits();
+        }
+        const char afterE = peek(length + 1);
+        if ((peek(length) == 'e' || peek(length) == 'E') &&
+            (isDigit(afterE) || ((afterE == '+' || afterE == '-') && isDigit(peek(length + 2))))) {
+            length += isDigit(afterE) ? 1 : 2;
+            digits();
+        }
+        // Catches 0x... binary literals and the like, which SQLite would read differently.
+        if (isIdentifierPart(peek(length))) {
+            throw TranslateError::unsupported("number literal " + std::string(text_.substr(pos_, length + 1)) + "...");
+        }
+        return take(TokenKind::Number, length);
     }
-    return take(TokenKind::Number, length);
-  }
 
-  // Letters, digits, '_' and '$' after `prefixLength` leading characters.
-  Token word(TokenKind kind, size_t prefixLength) {
-    size_t length = prefixLength;
-    while (isIdentifierPart(peek(length))) ++length;
-    return take(kind, length);
-  }
+    // Letters, digits, '_' and '$' after `prefixLength` leading characters.
+    Token word(TokenKind kind, size_t prefixLength) {
+        size_t length = prefixLength;
+        while (isIdentifierPart(peek(length))) ++length;
+        return take(kind, length);
+    }
 
-  Token variable() { return word(TokenKind::Variable, peek(1) == '@' ? 2 : 1); }
+    Token variable() { return word(TokenKind::Variable, peek(1) == '@' ? 2 : 1); }
 
-  std::string_view text_;
-  Placeholders placeholders_;
-  size_t pos_ = 0;
+    std::string_view text_;
+    Placeholders placeholders_;
+    size_t pos_ = 0;
 };
 
 }  // namespace
 
-std::vector<Token> tokenize(std::string_view text, Placeholders placeholders) { return Lexer(text, placeholders).run(); }
+std::vector<Token> tokenize(std::string_view text, Placeholders placeholders) {
+    return Lexer(text, placeholders).run();
+}
 
 }  // namespace quorvel::sql

@@ -7,15 +7,15 @@
 namespace quorvel::sql {
 
 enum class TokenKind {
-  Identifier,        // bare word, keyword or name; may hold non-ASCII (e.g. Chinese) letters
-  QuotedIdentifier,  // [name] or "name"
-  String,            // 'text'
-  NString,           // N'text'
-  Number,
-  Variable,          // @name or @@name
-  Operator,          // = <> != <= >= !< !> + - * / % & | ^ ~ ! < >
-  Punctuation,       // ( ) , ; .
-  Placeholder,       // ? : a parameter the server binds; only where the server builds the text itself
+    Identifier,        // bare word, keyword or name; may hold non-ASCII (e.g. Chinese) letters
+    QuotedIdentifier,  // [name] or "name"
+    String,            // 'text'
+    NString,           // N'text'
+    Number,
+    Variable,     // @name or @@name
+    Operator,     // = <> != <= >= !< !> + - * / % & | ^ ~ ! < >
+    Punctuation,  // ( ) , ; .
+    Placeholder,  // ? : a parameter the server binds; only where the server builds the text itself
 };
 
 // Whether '?' is a bound parameter. Text from desks never has one: a '?' there would
@@ -27,16 +27,16 @@ enum class Placeholders { Refused, Allowed };
 enum class Spacing { None, Blank, NewLine };
 
 struct Token {
-  TokenKind kind;
-  std::string text;   // exactly as written
-  std::string value;  // the name or literal content with quoting removed; equals text for unquoted kinds
-  Spacing before = Spacing::None;
+    TokenKind kind;
+    std::string text;   // exactly as written
+    std::string value;  // the name or literal content with quoting removed; equals text for unquoted kinds
+    Spacing before = Spacing::None;
 
-  // True for a bare word equal to `word` ignoring ASCII case; quoted names never match keywords.
-  bool isWord(std::string_view word) const;
-  bool isPunctuation(char c) const;
-  bool isName() const { return kind == TokenKind::Identifier || kind == TokenKind::QuotedIdentifier; }
-  bool isStringLiteral() const { return kind == TokenKind::String || kind == TokenKind::NString; }
+    // True for a bare word equal to `word` ignoring ASCII case; quoted names never match keywords.
+    bool isWord(std::string_view word) const;
+    bool isPunctuation(char c) const;
+    bool isName() const { return kind == TokenKind::Identifier || kind == TokenKind::QuotedIdentifier; }
+    bool isStringLiteral() const { return kind == TokenKind::String || kind == TokenKind::NString; }
 };
 
 // Splits SQL Server text into tokens, dropping comments.

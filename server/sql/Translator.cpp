@@ -9,18 +9,19 @@
 namespace quorvel::sql {
 
 Translation translateForSqlite(std::string_view sqlServerText, Placeholders placeholders) {
-  const std::vector<Token> tokens = tokenize(sqlServerText, placeholders);
-  Translation translation;
-  for (std::span<const Token> statement : splitStatements(tokens)) {
-    if (statement.front().isWord("TRUNCATE")) {
-      for (std::string& part : translateTruncateTable(statement)) translation.statements.push_back(std::move(part));
-    } else if (statement.front().isWord("ALTER")) {
-      for (std::string& part : translateAlterTable(statement)) translation.statements.push_back(std::move(part));
-    } else {
-      translation.statements.push_back(rewriteQuery(statement));
+    const std::vector<Token> tokens = tokenize(sqlServerText, placeholders);
+    Translation translation;
+    for (std::span<const Token> statement : splitStatements(tokens)) {
+        if (statement.front().isWord("TRUNCATE")) {
+            for (std::string& part : translateTruncateTable(statement))
+                translation.statements.push_back(std::move(part));
+        } else if (statement.front().isWord("ALTER")) {
+            for (std::string& part : translateAlterTable(statement)) translation.statements.push_back(std::move(part));
+        } else {
+            translation.statements.push_back(rewriteQuery(statement));
+        }
     }
-  }
-  return translation;
+    return translation;
 }
 
 }  // namespace quorvel::sql

@@ -10,7 +10,7 @@
 namespace quorvel::sql {
 
 struct Translation {
-  std::vector<std::string> statements;  // SQLite statements, to run in this order
+    std::vector<std::string> statements;  // SQLite statements, to run in this order
 };
 
 // Translates SQL Server text (one or more statements separated by ';') for a

@@ -6,14 +6,14 @@
 namespace quorvel::sql {
 
 std::vector<std::string> translateTruncateTable(std::span<const Token> statement) {
-  TokenCursor cursor(statement, "TRUNCATE TABLE");
-  cursor.expectWord("TRUNCATE");
-  cursor.expectWord("TABLE");
-  const std::string table = cursor.expectName();
-  cursor.expectEnd();
-  // sqlite_sequence keeps the name as created, while SQL Server names match in any case.
-  return {"DELETE FROM " + quoteIdentifier(table),
-          "DELETE FROM sqlite_sequence WHERE name = " + quoteLiteral(table) + " COLLATE NOCASE"};
+    TokenCursor cursor(statement, "TRUNCATE TABLE");
+    cursor.expectWord("TRUNCATE");
+    cursor.expectWord("TABLE");
+    const std::string table = cursor.expectName();
+    cursor.expectEnd();
+    // sqlite_sequence keeps the name as created, while SQL Server names match in any case.
+    return {"DELETE FROM " + quoteIdentifier(table),
+            "DELETE FROM sqlite_sequence WHERE name = " + quoteLiteral(table) + " COLLATE NOCASE"};
 }
 
 }  // namespace quorvel::sql

@@ -39,7 +39,8 @@ TEST(PasswordCipher, RandomStartVariesAndAlwaysDeciphers) {
 TEST(PasswordCipher, EveryStartValueAndByteRoundTrips) {
     // Bytes near the modulus (a sum of exactly 255 wraps to 0) are where an off-by-one would show.
     const std::string tricky = "\x7f~ !zZ09";
-    for (int start = 0; start <= 255; ++start) EXPECT_EQ(decryptPassword(encryptPassword(tricky, start)), tricky) << start;
+    for (int start = 0; start <= 255; ++start)
+        EXPECT_EQ(decryptPassword(encryptPassword(tricky, start)), tricky) << start;
     for (const char* password : {"管理员密码", "p@ss word", "12345678901234567890123"})
         EXPECT_EQ(decryptPassword(encryptPassword(password)), password);
 }
@@ -47,7 +48,8 @@ TEST(PasswordCipher, EveryStartValueAndByteRoundTrips) {
 // Nothing the cipher writes looks like these, so none of them may pass for a password
 // (least of all for the empty one, which is stored as empty text).
 TEST(PasswordCipher, DamagedTextDoesNotDecipher) {
-    for (const char* bad : {"1", "XYZ1", "10G0", "1G", "10", "10000"}) EXPECT_EQ(decryptPassword(bad), std::nullopt) << bad;
+    for (const char* bad : {"1", "XYZ1", "10G0", "1G", "10", "10000"})
+        EXPECT_EQ(decryptPassword(bad), std::nullopt) << bad;
     EXPECT_EQ(decryptPassword(""), std::string());
 }
 

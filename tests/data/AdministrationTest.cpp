@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "ServerSession.h"
-#include "middleware.pb.h"
 #include "data/RemoteBackup.h"
 #include "data/UserManage.h"
+#include "middleware.pb.h"
 
 namespace mw = quorvel::mw;
 
@@ -11,15 +11,13 @@ namespace {
 
 class AdministrationTest : public ServerSession {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ServerSession::SetUp();
         users_.UserConn = &connection_;
         backup_.UserConn = &connection_;
     }
 
-    ConnectOutcome SignOnAgain()
-    {
+    ConnectOutcome SignOnAgain() {
         TUserConnection again;
         PointAt(again, server_);
         again.Connect();
@@ -30,8 +28,7 @@ protected:
     TRemoteBackup backup_;
 };
 
-TEST_F(AdministrationTest, AccountsDecideWhoMaySignOn)
-{
+TEST_F(AdministrationTest, AccountsDecideWhoMaySignOn) {
     EXPECT_FALSE(users_.AddUser(TestServer::kAccount, "again", "", 0, "", ""));
     EXPECT_EQ(users_.LastError().code, mw::SQL_FAILED);
     EXPECT_TRUE(users_.UpdateUser(TestServer::kAccount, "Desk admin", "", 1, "attr", "the first operator"))
@@ -44,8 +41,7 @@ TEST_F(AdministrationTest, AccountsDecideWhoMaySignOn)
     EXPECT_EQ(SignOnAgain(), ConnectOutcome::Connected);
 }
 
-TEST_F(AdministrationTest, RestoreBringsBackTheBackedUpData)
-{
+TEST_F(AdministrationTest, RestoreBringsBackTheBackedUpData) {
     ASSERT_TRUE(backup_.BackupDatabase("", "before.db")) << backup_.LastError().text.toStdString();
     Expect(db_.ExecuteCommand("insert into Employee(CardId, Name) values('R1', 'after the backup')"), "insert");
     ASSERT_TRUE(backup_.RestoreDatabase("", "before.db")) << backup_.LastError().text.toStdString();

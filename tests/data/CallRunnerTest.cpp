@@ -1,6 +1,6 @@
+#include <gtest/gtest.h>
 #include <QTimer>
 #include <condition_variable>
-#include <gtest/gtest.h>
 #include <mutex>
 #include <thread>
 
@@ -11,14 +11,12 @@ namespace {
 // A flag one thread raises and another waits for, up to a generous bound.
 class Flag {
 public:
-    void Raise()
-    {
+    void Raise() {
         std::lock_guard lock(mutex_);
         raised_ = true;
         changed_.notify_all();
     }
-    bool Wait()
-    {
+    bool Wait() {
         std::unique_lock lock(mutex_);
         return changed_.wait_for(lock, std::chrono::seconds(30), [this] { return raised_; });
     }
@@ -29,8 +27,7 @@ private:
     bool raised_ = false;
 };
 
-TEST(CallRunner, TheMainThreadKeepsHandlingEventsWhileACallRuns)
-{
+TEST(CallRunner, TheMainThreadKeepsHandlingEventsWhileACallRuns) {
     Flag eventHandled;
     QTimer::singleShot(0, [&] { eventHandled.Raise(); });
     bool sawEvent = false;
@@ -43,8 +40,7 @@ TEST(CallRunner, TheMainThreadKeepsHandlingEventsWhileACallRuns)
     EXPECT_NE(callThread, std::this_thread::get_id());
 }
 
-TEST(CallRunner, OtherThreadsRunTheCallThemselves)
-{
+TEST(CallRunner, OtherThreadsRunTheCallThemselves) {
     std::thread::id caller, callThread;
     std::thread worker([&] {
         caller = std::this_thread::get_id();

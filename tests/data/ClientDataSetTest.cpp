@@ -1,6 +1,6 @@
+#include <gtest/gtest.h>
 #include <QBuffer>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <stdexcept>
 
 #include "DataSetSamples.h"
@@ -9,8 +9,7 @@
 namespace {
 
 // Three rows of Id 1..3 with a name each.
-TClientDataSet ThreeRows()
-{
+TClientDataSet ThreeRows() {
     TClientDataSet ds;
     ds.AddFieldDef("Id", TFieldType::Integer);
     ds.AddFieldDef("Name", TFieldType::String, 10);
@@ -25,8 +24,7 @@ TClientDataSet ThreeRows()
     return ds;
 }
 
-TEST(ClientDataSetFields, LookupIgnoresCase)
-{
+TEST(ClientDataSetFields, LookupIgnoresCase) {
     TClientDataSet ds = ThreeRows();
     EXPECT_EQ(ds.FieldByName("NAME").AsString(), "n1");
     EXPECT_EQ(ds.FieldByName("name").Index(), 1);
@@ -37,12 +35,10 @@ TEST(ClientDataSetFields, LookupIgnoresCase)
     EXPECT_THROW(ds.AddFieldDef("ID", TFieldType::String), std::logic_error);
 }
 
-TEST(ClientDataSetFields, NullIsDistinctFromEmpty)
-{
+TEST(ClientDataSetFields, NullIsDistinctFromEmpty) {
     TClientDataSet ds = AllTypesDataSet();
     ds.Next();  // the all-NULL row
-    for (int i = 0; i < ds.FieldCount(); ++i)
-        EXPECT_TRUE(ds.Fields(i).IsNull()) << i;
+    for (int i = 0; i < ds.FieldCount(); ++i) EXPECT_TRUE(ds.Fields(i).IsNull()) << i;
     EXPECT_EQ(ds.FieldByName("Name").AsString(), "");
     EXPECT_EQ(ds.FieldByName("Num").AsInteger(), 0);
     EXPECT_FALSE(ds.FieldByName("CreateTime").AsDateTime().isValid());
@@ -58,8 +54,7 @@ TEST(ClientDataSetFields, NullIsDistinctFromEmpty)
     EXPECT_TRUE(ds.FieldByName("Num").IsNull());
 }
 
-TEST(ClientDataSetFields, ValuesConvertToTheFieldType)
-{
+TEST(ClientDataSetFields, ValuesConvertToTheFieldType) {
     TClientDataSet ds = AllTypesDataSet();
     ds.Append();
     ds.FieldByName("Num").SetAsString(" 42 ");
@@ -79,8 +74,7 @@ TEST(ClientDataSetFields, ValuesConvertToTheFieldType)
     EXPECT_EQ(ds.FieldByName("CreateTime").AsDateTime(), QDateTime(QDate(2023, 5, 6), QTime(7, 8, 9, 10)));
 }
 
-TEST(ClientDataSetCursor, WalksForwardAndBack)
-{
+TEST(ClientDataSetCursor, WalksForwardAndBack) {
     TClientDataSet ds = ThreeRows();
     EXPECT_TRUE(ds.Bof());
     EXPECT_FALSE(ds.Eof());
@@ -88,20 +82,17 @@ TEST(ClientDataSetCursor, WalksForwardAndBack)
     EXPECT_EQ(ds.RecordCount(), 3);
 
     QList<int> seen;
-    for (ds.First(); !ds.Eof(); ds.Next())
-        seen << ds.FieldByName("Id").AsInteger();
+    for (ds.First(); !ds.Eof(); ds.Next()) seen << ds.FieldByName("Id").AsInteger();
     EXPECT_EQ(seen, (QList<int>{1, 2, 3}));
     EXPECT_EQ(ds.RecNo(), 3);  // Next past the end stays on the last record
 
     seen.clear();
-    for (ds.Last(); !ds.Bof(); ds.Prior())
-        seen << ds.FieldByName("Id").AsInteger();
+    for (ds.Last(); !ds.Bof(); ds.Prior()) seen << ds.FieldByName("Id").AsInteger();
     EXPECT_EQ(seen, (QList<int>{3, 2, 1}));
     EXPECT_EQ(ds.RecNo(), 1);
 }
 
-TEST(ClientDataSetCursor, EmptyAndClosedDataSets)
-{
+TEST(ClientDataSetCursor, EmptyAndClosedDataSets) {
     TClientDataSet ds = ThreeRows();
     ds.EmptyDataSet();
     EXPECT_TRUE(ds.Active());
@@ -125,8 +116,7 @@ TEST(ClientDataSetCursor, EmptyAndClosedDataSets)
     EXPECT_EQ(closed.RecNo(), 1);
 }
 
-TEST(ClientDataSetEditing, PostCancelAndDelete)
-{
+TEST(ClientDataSetEditing, PostCancelAndDelete) {
     TClientDataSet ds = ThreeRows();
     EXPECT_THROW(ds.FieldByName("Name").SetAsString("x"), std::logic_error);  // not editing
 
@@ -159,8 +149,7 @@ TEST(ClientDataSetEditing, PostCancelAndDelete)
     EXPECT_TRUE(ds.Eof());
 }
 
-TEST(ClientDataSetEditing, AppendedRecordsGoLastAndBecomeCurrent)
-{
+TEST(ClientDataSetEditing, AppendedRecordsGoLastAndBecomeCurrent) {
     TClientDataSet ds = ThreeRows();
     ds.Append();
     EXPECT_EQ(ds.RecNo(), 0);
@@ -177,8 +166,7 @@ protected:
     TClientDataSet sample_ = AllTypesDataSet();
 };
 
-TEST_F(ClientDataSetFiles, FileRoundTripKeepsTypesNullsAndBlobs)
-{
+TEST_F(ClientDataSetFiles, FileRoundTripKeepsTypesNullsAndBlobs) {
     ASSERT_TRUE(dir_.isValid());
     const QString path = dir_.filePath("members.qvds");
     ASSERT_TRUE(sample_.SaveToFile(path));
@@ -191,8 +179,7 @@ TEST_F(ClientDataSetFiles, FileRoundTripKeepsTypesNullsAndBlobs)
     EXPECT_EQ(loaded.FieldByName("Photo").AsBytes(), QByteArray("\x00\xff\x00 bytes", 9));
 }
 
-TEST_F(ClientDataSetFiles, StreamsHoldSeveralDataSetsBackToBack)
-{
+TEST_F(ClientDataSetFiles, StreamsHoldSeveralDataSetsBackToBack) {
     TClientDataSet second = ThreeRows();
     QBuffer buffer;
     buffer.open(QIODevice::ReadWrite);
@@ -209,8 +196,7 @@ TEST_F(ClientDataSetFiles, StreamsHoldSeveralDataSetsBackToBack)
     EXPECT_EQ(buffer.readAll(), "trailing");
 }
 
-TEST_F(ClientDataSetFiles, ForeignOrDamagedInputIsRefused)
-{
+TEST_F(ClientDataSetFiles, ForeignOrDamagedInputIsRefused) {
     TClientDataSet untouched = ThreeRows();
     EXPECT_FALSE(untouched.LoadFromFile(dir_.filePath("missing.qvds")));
 

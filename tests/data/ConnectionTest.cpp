@@ -1,5 +1,5 @@
-#include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <QSignalSpy>
 
 #include "ServerSession.h"
 #include "data/TaskCall.h"
@@ -14,8 +14,7 @@ struct ConnectCase {
     ConnectOutcome expected;
 };
 
-TEST(UserConnection, ConnectTellsWhyItFailed)
-{
+TEST(UserConnection, ConnectTellsWhyItFailed) {
     TestServer server;
     TestServer gone;
     const int silentPort = gone.taskPort();
@@ -26,7 +25,8 @@ TEST(UserConnection, ConnectTellsWhyItFailed)
         {"wrong password", [](TUserConnection& c) { c.UserPassword = "not-the-pass"; }, ConnectOutcome::WrongPassword},
         {"unknown account", [](TUserConnection& c) { c.UserId = "nobody"; }, ConnectOutcome::UnknownAccount},
         {"wrong key", [](TUserConnection& c) { c.TransferKey = "Wrong-Key-0000000000000"; }, ConnectOutcome::WrongKey},
-        {"nothing listening", [&](TUserConnection& c) { c.UserNodeTaskPort = silentPort; }, ConnectOutcome::Unreachable},
+        {"nothing listening", [&](TUserConnection& c) { c.UserNodeTaskPort = silentPort; },
+         ConnectOutcome::Unreachable},
     };
     for (const ConnectCase& c : cases) {
         TUserConnection connection;
@@ -38,8 +38,7 @@ TEST(UserConnection, ConnectTellsWhyItFailed)
     }
 }
 
-TEST(UserConnection, SignsOnWithTheBuildsDefaultKey)
-{
+TEST(UserConnection, SignsOnWithTheBuildsDefaultKey) {
     TestServer server;
     TUserConnection connection;
     PointAt(connection, server);
@@ -47,8 +46,7 @@ TEST(UserConnection, SignsOnWithTheBuildsDefaultKey)
     EXPECT_TRUE(connection.Connect()) << connection.lastMessage().toStdString();
 }
 
-TEST(UserConnection, CallsWithoutASessionAreRefused)
-{
+TEST(UserConnection, CallsWithoutASessionAreRefused) {
     TestServer server;
     TUserConnection never;
     TDBAccessor db;
@@ -74,8 +72,7 @@ TEST(UserConnection, CallsWithoutASessionAreRefused)
     connection.Disconnect();  // idempotent
 }
 
-TEST(UserConnection, LosingTheServerRaisesOnDisconnectButDisconnectingDoesNot)
-{
+TEST(UserConnection, LosingTheServerRaisesOnDisconnectButDisconnectingDoesNot) {
     TestServer server;
     TUserConnection leaving, staying;
     PointAt(leaving, server);
@@ -98,8 +95,7 @@ TEST(UserConnection, LosingTheServerRaisesOnDisconnectButDisconnectingDoesNot)
     EXPECT_EQ(db.LastError().code, TCallError::NotConnected);
 }
 
-TEST(UserConnection, BindRoleIdNeedsASession)
-{
+TEST(UserConnection, BindRoleIdNeedsASession) {
     TestServer server;
     TUserConnection connection;
     PointAt(connection, server);

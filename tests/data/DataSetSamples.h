@@ -5,8 +5,7 @@
 
 #include "data/ClientDataSet.h"
 
-inline TClientDataSet AllTypesDataSet()
-{
+inline TClientDataSet AllTypesDataSet() {
     TClientDataSet ds;
     ds.AddFieldDef("Name", TFieldType::String, 20);
     ds.AddFieldDef("Num", TFieldType::Integer);
@@ -41,8 +40,7 @@ inline TClientDataSet AllTypesDataSet()
 }
 
 // Field definitions, then each record's values, compared exactly (NULL is not empty).
-inline void ExpectSameData(const TClientDataSet& expected, const TClientDataSet& actual)
-{
+inline void ExpectSameData(const TClientDataSet& expected, const TClientDataSet& actual) {
     ASSERT_EQ(expected.FieldCount(), actual.FieldCount());
     for (int i = 0; i < expected.FieldCount(); ++i) {
         EXPECT_EQ(expected.FieldDefs()[i].name, actual.FieldDefs()[i].name);

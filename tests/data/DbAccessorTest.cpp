@@ -10,8 +10,7 @@ namespace {
 class DbAccessorTest : public ServerSession {
 protected:
     // Employees with CardId "C001".. and Num 1..count, inserted in that order.
-    void AddEmployees(int count)
-    {
+    void AddEmployees(int count) {
         QStringList inserts;
         for (int i = 1; i <= count; ++i) {
             inserts << QStringLiteral("insert into Employee(CardId, Name, Num) values('C%1', 'Member %2', %2)")
@@ -24,8 +23,7 @@ protected:
     int EmployeeCount() { return Scalar("select count(*) from Employee").toInt(); }
 };
 
-TEST_F(DbAccessorTest, ReadDatasetBringsTypedFieldsAndNulls)
-{
+TEST_F(DbAccessorTest, ReadDatasetBringsTypedFieldsAndNulls) {
     Expect(db_.ExecuteCommand("insert into Employee(CardId, Name, Num, IsLock, Birthday, Mobile) "
                               "values('C1', 'Ann', 7, 1, '1990-04-05 06:07:08.009', NULL)"),
            "insert");
@@ -48,8 +46,7 @@ TEST_F(DbAccessorTest, ReadDatasetBringsTypedFieldsAndNulls)
     EXPECT_EQ(closed.FieldByName("Name").AsString(), "Ann");
 }
 
-TEST_F(DbAccessorTest, RefusedStatementsReportTheServersError)
-{
+TEST_F(DbAccessorTest, RefusedStatementsReportTheServersError) {
     TClientDataSet ds;
     EXPECT_FALSE(db_.ReadDataset("select * from NoSuchTable", ds));
     int code = 0;
@@ -62,8 +59,7 @@ TEST_F(DbAccessorTest, RefusedStatementsReportTheServersError)
     EXPECT_EQ(db_.LastError().code, 0);
 }
 
-TEST_F(DbAccessorTest, ExecuteReportsRowsAndValues)
-{
+TEST_F(DbAccessorTest, ExecuteReportsRowsAndValues) {
     AddEmployees(3);
     int rows = -1;
     Expect(db_.ExecuteCommand("update Employee set Point = 5 where Num >= 2", &rows), "update");
@@ -76,10 +72,9 @@ TEST_F(DbAccessorTest, ExecuteReportsRowsAndValues)
     EXPECT_EQ(EmployeeCount(), 2);
 }
 
-TEST_F(DbAccessorTest, ABatchIsAppliedWhollyOrNotAtAll)
-{
-    EXPECT_FALSE(db_.ExecuteBatchSql({"insert into Employee(CardId, Name) values('B1', 'first')",
-                                      "insert into NoSuchTable(x) values(1)"}));
+TEST_F(DbAccessorTest, ABatchIsAppliedWhollyOrNotAtAll) {
+    EXPECT_FALSE(db_.ExecuteBatchSql(
+        {"insert into Employee(CardId, Name) values('B1', 'first')", "insert into NoSuchTable(x) values(1)"}));
     EXPECT_EQ(db_.LastError().code, mw::SQL_FAILED);
     EXPECT_EQ(EmployeeCount(), 0);
 
@@ -89,15 +84,13 @@ TEST_F(DbAccessorTest, ABatchIsAppliedWhollyOrNotAtAll)
     EXPECT_EQ(Scalar("select Name from Employee where CardId = 'B1'").toString(), "second");
 }
 
-TEST_F(DbAccessorTest, ABatchTellsTheRowsOfEachStatement)
-{
+TEST_F(DbAccessorTest, ABatchTellsTheRowsOfEachStatement) {
     AddEmployees(3);
     QList<int> rows;
-    Expect(db_.ExecuteBatchSql({"update Employee set Point = 1 where Num >= 2",
-                                "update Employee set Point = 2 where Num > 99",
-                                "insert into SignDay(SignDay, shopno) values('2024-05-01', '01')",
-                                "delete from Employee"},
-                               &rows),
+    Expect(db_.ExecuteBatchSql(
+               {"update Employee set Point = 1 where Num >= 2", "update Employee set Point = 2 where Num > 99",
+                "insert into SignDay(SignDay, shopno) values('2024-05-01', '01')", "delete from Employee"},
+               &rows),
            "batch");
     EXPECT_EQ(rows, (QList<int>{2, 0, 1, 3}));
 
@@ -108,8 +101,7 @@ TEST_F(DbAccessorTest, ABatchTellsTheRowsOfEachStatement)
 
 // A read answers one select: text with more statements is refused whole, so no
 // statement of it runs unseen.
-TEST_F(DbAccessorTest, AReadRefusesTextWithMoreThanOneStatement)
-{
+TEST_F(DbAccessorTest, AReadRefusesTextWithMoreThanOneStatement) {
     AddEmployees(2);
     const QString texts[] = {
         "select CardId from Employee; delete from Employee",
@@ -134,8 +126,7 @@ TEST_F(DbAccessorTest, AReadRefusesTextWithMoreThanOneStatement)
     EXPECT_EQ(Scalar("select count(*) from Employee;").toInt(), 2);
 }
 
-TEST_F(DbAccessorTest, SingleQuotesSurviveEveryPath)
-{
+TEST_F(DbAccessorTest, SingleQuotesSurviveEveryPath) {
     Expect(db_.ExecuteCommand("insert into Employee(CardId, Name) values('Q1', 'O''Neil')"), "sql literal");
     TQBParcel parcel;
     parcel.PutStringGoods("CardId", "Q2");
@@ -149,15 +140,13 @@ TEST_F(DbAccessorTest, SingleQuotesSurviveEveryPath)
     EXPECT_TRUE(exists);
 }
 
-TEST_F(DbAccessorTest, LargeReadsArriveInBlocks)
-{
+TEST_F(DbAccessorTest, LargeReadsArriveInBlocks) {
     AddEmployees(23);
     TClientDataSet ds;
     Expect(db_.ReadLargeDataset("select CardId, Num from Employee order by Num", 5, ds), "large read");
     ASSERT_EQ(ds.RecordCount(), 23);
     int expected = 1;
-    for (ds.First(); !ds.Eof(); ds.Next())
-        EXPECT_EQ(ds.FieldByName("Num").AsInteger(), expected++);
+    for (ds.First(); !ds.Eof(); ds.Next()) EXPECT_EQ(ds.FieldByName("Num").AsInteger(), expected++);
     EXPECT_EQ(ds.RecNo(), 23);
 
     TClientDataSet none;
@@ -169,15 +158,13 @@ TEST_F(DbAccessorTest, LargeReadsArriveInBlocks)
     EXPECT_EQ(db_.LastError().code, mw::SQL_FAILED);
 }
 
-TEST_F(DbAccessorTest, LargeReadsHandBlocksOverOneAtATime)
-{
+TEST_F(DbAccessorTest, LargeReadsHandBlocksOverOneAtATime) {
     AddEmployees(12);
     std::vector<std::vector<int>> blocks;
     auto collect = [&](TClientDataSet& block) {
         EXPECT_EQ(block.FieldCount(), 2);
         blocks.emplace_back();
-        for (block.First(); !block.Eof(); block.Next())
-            blocks.back().push_back(block.FieldByName("Num").AsInteger());
+        for (block.First(); !block.Eof(); block.Next()) blocks.back().push_back(block.FieldByName("Num").AsInteger());
         return true;
     };
     Expect(db_.ReadLargeDataset("select CardId, Num from Employee order by Num", 5, collect), "block read");
@@ -196,8 +183,7 @@ TEST_F(DbAccessorTest, LargeReadsHandBlocksOverOneAtATime)
     EXPECT_EQ(EmployeeCount(), 12);
 }
 
-TEST_F(DbAccessorTest, TransactionsCommitAndRollBack)
-{
+TEST_F(DbAccessorTest, TransactionsCommitAndRollBack) {
     Expect(db_.BeginTrans(), "begin");
     AddEmployees(2);
     Expect(db_.RollbackTrans(), "rollback");
@@ -209,8 +195,7 @@ TEST_F(DbAccessorTest, TransactionsCommitAndRollBack)
     EXPECT_EQ(EmployeeCount(), 2);
 }
 
-TEST_F(DbAccessorTest, RecordsGoInAndChangeFromParcelsAndDatasets)
-{
+TEST_F(DbAccessorTest, RecordsGoInAndChangeFromParcelsAndDatasets) {
     const QDateTime joined(QDate(2024, 3, 1), QTime(9, 15, 0, 500));
     TQBParcel parcel;
     parcel.PutStringGoods("CardId", "P1");
@@ -244,8 +229,7 @@ TEST_F(DbAccessorTest, RecordsGoInAndChangeFromParcelsAndDatasets)
     EXPECT_EQ(Scalar("select Num from Employee where CardId = 'P1'").toInt(), 9);
 }
 
-TEST_F(DbAccessorTest, WholeDatasetsAreWrittenAndUpdatedByKey)
-{
+TEST_F(DbAccessorTest, WholeDatasetsAreWrittenAndUpdatedByKey) {
     TClientDataSet deps;
     deps.AddFieldDef("DepId", TFieldType::String, 12);
     deps.AddFieldDef("DepName", TFieldType::String, 40);
@@ -271,8 +255,7 @@ TEST_F(DbAccessorTest, WholeDatasetsAreWrittenAndUpdatedByKey)
     EXPECT_EQ(Scalar("select count(*) from Department").toInt(), seeded + 3);
 }
 
-TEST_F(DbAccessorTest, ExistenceChecksJoinTheLinesIntoOneStatement)
-{
+TEST_F(DbAccessorTest, ExistenceChecksJoinTheLinesIntoOneStatement) {
     struct Case {
         QStringList sql;
         bool exists;
@@ -290,12 +273,11 @@ TEST_F(DbAccessorTest, ExistenceChecksJoinTheLinesIntoOneStatement)
     }
 }
 
-TEST_F(DbAccessorTest, GeneratedIdsAreFreshUntilFreed)
-{
+TEST_F(DbAccessorTest, GeneratedIdsAreFreshUntilFreed) {
     QVariant first, second, again;
     Expect(db_.GenerateId("Role", "RoleId", "XX", first), "first id");
-    Expect(db_.ExecuteCommand(QStringLiteral("insert into Role(RoleId, RoleName) values('%1', 'r')")
-                                  .arg(first.toString())),
+    Expect(db_.ExecuteCommand(
+               QStringLiteral("insert into Role(RoleId, RoleName) values('%1', 'r')").arg(first.toString())),
            "use it");
     Expect(db_.GenerateId("Role", "RoleId", "XX", second), "second id");
     EXPECT_EQ(second.toString().size(), 2);
@@ -306,8 +288,7 @@ TEST_F(DbAccessorTest, GeneratedIdsAreFreshUntilFreed)
     EXPECT_EQ(again.toString(), second.toString());
 }
 
-TEST_F(DbAccessorTest, PagingQueryPagesThroughStoredProcResults)
-{
+TEST_F(DbAccessorTest, PagingQueryPagesThroughStoredProcResults) {
     AddEmployees(25);
     TQBParcel parcel;
     parcel.PutStringGoods("@sqlstr", "select CardId, Num from Employee order by Num");

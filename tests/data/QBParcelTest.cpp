@@ -6,8 +6,7 @@
 namespace {
 
 // The parcel the desk's paged lists send.
-TQBParcel PagingParcel()
-{
+TQBParcel PagingParcel() {
     TQBParcel parcel;
     parcel.PutStringGoods("@sqlstr", "select * from Employee");
     parcel.PutIntegerGoods("@currentpage", 2);
@@ -16,16 +15,13 @@ TQBParcel PagingParcel()
     return parcel;
 }
 
-QStringList Names(const TQBParcel& parcel)
-{
+QStringList Names(const TQBParcel& parcel) {
     QStringList names;
-    for (int i = 0; i < parcel.GoodsCount(); ++i)
-        names << parcel.GoodsName(i);
+    for (int i = 0; i < parcel.GoodsCount(); ++i) names << parcel.GoodsName(i);
     return names;
 }
 
-TEST(QBParcel, PutReplacesAnExistingNameInPlace)
-{
+TEST(QBParcel, PutReplacesAnExistingNameInPlace) {
     TQBParcel parcel = PagingParcel();
     parcel.PutStringGoods("@CURRENTPAGE", "7", gdOutput);
 
@@ -36,8 +32,7 @@ TEST(QBParcel, PutReplacesAnExistingNameInPlace)
     EXPECT_EQ(parcel.GetGoodsDirection("@currentpage"), gdOutput);
 }
 
-TEST(QBParcel, NamesAreLookedUpWithoutRegardToCase)
-{
+TEST(QBParcel, NamesAreLookedUpWithoutRegardToCase) {
     TQBParcel parcel = PagingParcel();
     EXPECT_TRUE(parcel.GoodsExists("@SqlStr"));
     EXPECT_EQ(parcel.GetStringGoods("@SQLSTR"), "select * from Employee");
@@ -50,8 +45,7 @@ TEST(QBParcel, NamesAreLookedUpWithoutRegardToCase)
     EXPECT_EQ(parcel.GoodsCount(), 0);
 }
 
-TEST(QBParcel, DirectionsDefaultToInput)
-{
+TEST(QBParcel, DirectionsDefaultToInput) {
     TQBParcel parcel = PagingParcel();
     EXPECT_EQ(parcel.GetGoodsDirection("@sqlstr"), gdInput);
     EXPECT_EQ(parcel.GetGoodsDirection("@allrecords"), gdInputOutput);
@@ -60,8 +54,7 @@ TEST(QBParcel, DirectionsDefaultToInput)
     EXPECT_EQ(parcel.GetGoodsDirection("@missing"), 0);
 }
 
-TEST(QBParcel, EachTypeReadsBackAsPut)
-{
+TEST(QBParcel, EachTypeReadsBackAsPut) {
     const QDateTime when(QDate(2025, 1, 31), QTime(8, 30, 0, 250));
     const QByteArray photo("\x00\x01\x02", 3);
     TQBParcel parcel;

@@ -1,6 +1,6 @@
+#include <gtest/gtest.h>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include "ServerSession.h"
 
@@ -14,17 +14,20 @@ struct SqlRun {
 
 class QuorvelSqlTest : public ServerSession {
 protected:
-    QStringList Account(const QString& password = TestServer::kPassword) const
-    {
-        return {"--server", QStringLiteral("%1:%2").arg(QString::fromStdString(server_.address())).arg(server_.taskPort()),
-                "--message-port", QString::number(server_.messagePort()),
-                "--user", TestServer::kAccount,
-                "--password", password,
-                "--transfer-key", QString::fromStdString(server_.transferKey())};
+    QStringList Account(const QString& password = TestServer::kPassword) const {
+        return {"--server",
+                QStringLiteral("%1:%2").arg(QString::fromStdString(server_.address())).arg(server_.taskPort()),
+                "--message-port",
+                QString::number(server_.messagePort()),
+                "--user",
+                TestServer::kAccount,
+                "--password",
+                password,
+                "--transfer-key",
+                QString::fromStdString(server_.transferKey())};
     }
 
-    static SqlRun Run(const QStringList& arguments, const QByteArray& input = {})
-    {
+    static SqlRun Run(const QStringList& arguments, const QByteArray& input = {}) {
         QProcess process;
         process.start(QStringLiteral(QUORVEL_SQL_PATH), arguments);
         EXPECT_TRUE(process.waitForStarted(30000));
@@ -35,8 +38,7 @@ protected:
                 QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
     }
 
-    void AddThreeMembers()
-    {
+    void AddThreeMembers() {
         Expect(db_.ExecuteBatchSql({"insert into Employee(CardId, Num) values('C001', 1)",
                                     "insert into Employee(CardId, Num) values('C002', 2)",
                                     "insert into Employee(CardId, Num) values('C003', 3)"}),
@@ -44,8 +46,7 @@ protected:
     }
 };
 
-TEST_F(QuorvelSqlTest, SelectPrintsAHeaderAndEscapedRows)
-{
+TEST_F(QuorvelSqlTest, SelectPrintsAHeaderAndEscapedRows) {
     Expect(db_.ExecuteCommand("insert into Employee(CardId, Name, Remark, Num, CreateTime) values("
                               "'back\\slash', 'tab' || char(9) || 'here', 'line1' || char(10) || 'line2', 5, "
                               "'2024-05-06 07:08:09.123')"),
@@ -59,19 +60,18 @@ TEST_F(QuorvelSqlTest, SelectPrintsAHeaderAndEscapedRows)
               "back\\\\slash\ttab\\there\tNULL\tline1\\nline2\t5\t2024-05-06 07:08:09\n");
 }
 
-TEST_F(QuorvelSqlTest, OtherStatementsPrintRowsAffected)
-{
+TEST_F(QuorvelSqlTest, OtherStatementsPrintRowsAffected) {
     AddThreeMembers();
     QStringList arguments = Account();
     arguments.remove(arguments.indexOf("--transfer-key"), 2);  // the build's default key
-    const SqlRun run = Run(arguments << "-c" << "update Employee set Point = 1 where Num > 1");
+    const SqlRun run = Run(arguments << "-c"
+                                     << "update Employee set Point = 1 where Num > 1");
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(run.out, "2 rows affected\n");
     EXPECT_EQ(Scalar("select sum(Point) from Employee").toInt(), 2);
 }
 
-TEST_F(QuorvelSqlTest, BatchesComeFromFilesOrStandardInputAllOrNothing)
-{
+TEST_F(QuorvelSqlTest, BatchesComeFromFilesOrStandardInputAllOrNothing) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     QFile file(dir.filePath("batch.sql"));
@@ -83,12 +83,15 @@ TEST_F(QuorvelSqlTest, BatchesComeFromFilesOrStandardInputAllOrNothing)
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(run.out, "2 statements applied\n");
 
-    run = Run(Account() << "--batch" << "-", "insert into Employee(CardId) values('S1')\n");
+    run = Run(Account() << "--batch"
+                        << "-",
+              "insert into Employee(CardId) values('S1')\n");
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(run.out, "1 statements applied\n");
     EXPECT_EQ(Scalar("select count(*) from Employee").toInt(), 3);
 
-    run = Run(Account() << "--batch" << "-",
+    run = Run(Account() << "--batch"
+                        << "-",
               "insert into Employee(CardId) values('S2')\ninsert into NoSuchTable values(1)\n");
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.contains("NoSuchTable", Qt::CaseInsensitive)) << run.err.toStdString();
@@ -97,8 +100,7 @@ TEST_F(QuorvelSqlTest, BatchesComeFromFilesOrStandardInputAllOrNothing)
 
 // quorvel-sql and the server's ExecuteSql decide alike which statements answer
 // with columns: the first prints a dataset, the second hands back the value.
-TEST_F(QuorvelSqlTest, SelectsAreToldApartAsTheServerTellsThem)
-{
+TEST_F(QuorvelSqlTest, SelectsAreToldApartAsTheServerTellsThem) {
     AddThreeMembers();
     struct Case {
         QString sql;
@@ -113,7 +115,8 @@ TEST_F(QuorvelSqlTest, SelectsAreToldApartAsTheServerTellsThem)
     for (const Case& c : cases) {
         const SqlRun run = Run(Account() << "-c" << c.sql);
         EXPECT_EQ(run.exitCode, 0) << c.sql.toStdString() << run.err.toStdString();
-        EXPECT_EQ(run.out, c.value.isEmpty() ? QString("1 rows affected\n") : "v\n" + c.value + "\n") << c.sql.toStdString();
+        EXPECT_EQ(run.out, c.value.isEmpty() ? QString("1 rows affected\n") : "v\n" + c.value + "\n")
+            << c.sql.toStdString();
 
         QString value;
         Expect(db_.ExecuteSql(c.sql, &value), qPrintable(c.sql));
@@ -122,40 +125,45 @@ TEST_F(QuorvelSqlTest, SelectsAreToldApartAsTheServerTellsThem)
     EXPECT_EQ(Scalar("select Point from Employee where CardId = 'C001'").toInt(), 4);
 }
 
-TEST_F(QuorvelSqlTest, PagingPrintsTheTotalAndThePage)
-{
+TEST_F(QuorvelSqlTest, PagingPrintsTheTotalAndThePage) {
     AddThreeMembers();
-    const SqlRun run = Run(Account() << "--paging" << "select CardId, Num from Employee order by Num"
-                                     << "--page" << "2" << "--size" << "2");
+    const SqlRun run = Run(Account() << "--paging"
+                                     << "select CardId, Num from Employee order by Num"
+                                     << "--page"
+                                     << "2"
+                                     << "--size"
+                                     << "2");
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(run.out, "allrecords=3\nCardId\tNum\nC003\t3\n");
 }
 
-TEST_F(QuorvelSqlTest, ServerRefusalsExitWithOne)
-{
-    const SqlRun run = Run(Account() << "-c" << "select * from NoSuchTable");
+TEST_F(QuorvelSqlTest, ServerRefusalsExitWithOne) {
+    const SqlRun run = Run(Account() << "-c"
+                                     << "select * from NoSuchTable");
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.contains("NoSuchTable", Qt::CaseInsensitive)) << run.err.toStdString();
     EXPECT_TRUE(run.out.isEmpty());
 }
 
-TEST_F(QuorvelSqlTest, NoConnectionOrWrongUsageExitWithTwo)
-{
-    const SqlRun wrongPassword = Run(Account("not-the-pass") << "-c" << "select 1");
+TEST_F(QuorvelSqlTest, NoConnectionOrWrongUsageExitWithTwo) {
+    const SqlRun wrongPassword = Run(Account("not-the-pass") << "-c"
+                                                             << "select 1");
     EXPECT_EQ(wrongPassword.exitCode, 2);
     EXPECT_TRUE(wrongPassword.err.contains("wrong password")) << wrongPassword.err.toStdString();
     EXPECT_FALSE(wrongPassword.err.contains("not-the-pass"));
 
     QStringList wrongKeyArgs = Account();
     wrongKeyArgs[wrongKeyArgs.indexOf("--transfer-key") + 1] = "Secret-Wrong-Key-12345";
-    const SqlRun wrongKey = Run(wrongKeyArgs << "-c" << "select 1");
+    const SqlRun wrongKey = Run(wrongKeyArgs << "-c"
+                                             << "select 1");
     EXPECT_EQ(wrongKey.exitCode, 2);
     EXPECT_TRUE(wrongKey.err.contains("transfer key")) << wrongKey.err.toStdString();
     EXPECT_FALSE(wrongKey.err.contains("Secret-Wrong-Key"));
 
     QStringList unknownArgs = Account();
     unknownArgs[unknownArgs.indexOf("--user") + 1] = "nobody";
-    const SqlRun unknown = Run(unknownArgs << "-c" << "select 1");
+    const SqlRun unknown = Run(unknownArgs << "-c"
+                                           << "select 1");
     EXPECT_EQ(unknown.exitCode, 2);
     EXPECT_TRUE(unknown.err.contains("unknown account")) << unknown.err.toStdString();
 
@@ -163,12 +171,20 @@ TEST_F(QuorvelSqlTest, NoConnectionOrWrongUsageExitWithTwo)
     TestServer gone;
     silentArgs[silentArgs.indexOf("--server") + 1] = QStringLiteral("127.0.0.1:%1").arg(gone.taskPort());
     gone.stop();
-    const SqlRun unreachable = Run(silentArgs << "-c" << "select 1");
+    const SqlRun unreachable = Run(silentArgs << "-c"
+                                              << "select 1");
     EXPECT_EQ(unreachable.exitCode, 2);
     EXPECT_TRUE(unreachable.err.contains("cannot reach")) << unreachable.err.toStdString();
 
-    for (const QStringList& wrong : {QStringList{}, Account(), Account() << "-c" << "select 1" << "--batch" << "-",
-                                     Account() << "--paging" << "select 1", Account() << "--bogus" << "x"}) {
+    for (const QStringList& wrong : {QStringList{}, Account(),
+                                     Account() << "-c"
+                                               << "select 1"
+                                               << "--batch"
+                                               << "-",
+                                     Account() << "--paging"
+                                               << "select 1",
+                                     Account() << "--bogus"
+                                               << "x"}) {
         const SqlRun usage = Run(wrong);
         EXPECT_EQ(usage.exitCode, 2) << wrong.join(' ').toStdString();
         EXPECT_TRUE(usage.err.contains("usage:")) << wrong.join(' ').toStdString();

@@ -1,9 +1,9 @@
 #pragma once
 // A real quorvel-server in-process and a desk connection signed on to it.
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <functional>
-#include <gtest/gtest.h>
 
 #include "TestServer.h"
 #include "data/DbAccessor.h"
@@ -11,8 +11,7 @@
 
 using quorvel::testing::TestServer;
 
-inline void PointAt(TUserConnection& connection, const TestServer& server)
-{
+inline void PointAt(TUserConnection& connection, const TestServer& server) {
     connection.UserNodeAddress = QString::fromStdString(server.address());
     connection.UserNodeTaskPort = server.taskPort();
     connection.UserNodeMsgPort = server.messagePort();
@@ -22,12 +21,10 @@ inline void PointAt(TUserConnection& connection, const TestServer& server)
 }
 
 // Runs the event loop until `done` holds; false if it still does not after `timeoutMs`.
-inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 30000)
-{
+inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 30000) {
     const QDeadlineTimer deadline(timeoutMs);
     while (!done()) {
-        if (deadline.hasExpired())
-            return false;
+        if (deadline.hasExpired()) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
     return true;
@@ -35,24 +32,21 @@ inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 30000)
 
 class ServerSession : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         PointAt(connection_, server_);
         ASSERT_TRUE(connection_.Connect()) << connection_.lastMessage().toStdString();
         db_.UserConn = &connection_;
     }
 
     // Fails the test with the accessor's error when `ok` is false.
-    void Expect(bool ok, const char* what)
-    {
+    void Expect(bool ok, const char* what) {
         int code = 0;
         QString text;
         db_.GetLastError(code, text);
         EXPECT_TRUE(ok) << what << ": " << code << " " << text.toStdString();
     }
 
-    QVariant Scalar(const QString& sql)
-    {
+    QVariant Scalar(const QString& sql) {
         QVariant value;
         Expect(db_.ReadSimpleResult(sql, value), qPrintable(sql));
         return value;

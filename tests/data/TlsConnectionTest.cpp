@@ -1,15 +1,14 @@
 // A server that speaks TLS: desks that trust its certificate sign on, plain ones do not.
+#include <gtest/gtest.h>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include "ServerSession.h"
 
 namespace {
 
 // A throwaway self-signed certificate for 127.0.0.1, made for this test only.
-bool MakeCertificate(const QString& dir)
-{
+bool MakeCertificate(const QString& dir) {
     QProcess openssl;
     openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=localhost",
                               "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost", "-keyout", dir + "/key.pem",
@@ -17,8 +16,7 @@ bool MakeCertificate(const QString& dir)
     return openssl.waitForFinished(60000) && openssl.exitCode() == 0;
 }
 
-TEST(TlsConnection, OnlyDesksSpeakingTlsSignOn)
-{
+TEST(TlsConnection, OnlyDesksSpeakingTlsSignOn) {
     QTemporaryDir dir;
     ASSERT_TRUE(MakeCertificate(dir.path())) << "openssl could not make a certificate";
     TestServer server((dir.path() + "/cert.pem").toStdString(), (dir.path() + "/key.pem").toStdString());

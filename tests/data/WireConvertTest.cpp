@@ -8,8 +8,7 @@ namespace mw = quorvel::mw;
 
 namespace {
 
-TEST(WireConvert, DataSetSurvivesTheWire)
-{
+TEST(WireConvert, DataSetSurvivesTheWire) {
     const TClientDataSet sample = AllTypesDataSet();
     const mw::Dataset wire = DataSetToWire(sample);
     TClientDataSet back;
@@ -17,24 +16,21 @@ TEST(WireConvert, DataSetSurvivesTheWire)
     ExpectSameData(sample, back);
 }
 
-TEST(WireConvert, DataSetGoesOutInTheWireForms)
-{
+TEST(WireConvert, DataSetGoesOutInTheWireForms) {
     const mw::Dataset wire = DataSetToWire(AllTypesDataSet());
     ASSERT_EQ(wire.fields_size(), 7);
     EXPECT_EQ(wire.fields(0).name(), "Name");
     EXPECT_EQ(wire.fields(0).size(), 20);
-    const QList<mw::FieldType> types = {mw::FT_STRING, mw::FT_INTEGER, mw::FT_BOOLEAN, mw::FT_FLOAT,
-                                        mw::FT_DATETIME, mw::FT_BLOB, mw::FT_INT64};
-    for (int i = 0; i < types.size(); ++i)
-        EXPECT_EQ(wire.fields(i).type(), types[i]) << i;
+    const QList<mw::FieldType> types = {mw::FT_STRING,   mw::FT_INTEGER, mw::FT_BOOLEAN, mw::FT_FLOAT,
+                                        mw::FT_DATETIME, mw::FT_BLOB,    mw::FT_INT64};
+    for (int i = 0; i < types.size(); ++i) EXPECT_EQ(wire.fields(i).type(), types[i]) << i;
 
     ASSERT_EQ(wire.rows_size(), 3);
     const mw::Row& full = wire.rows(0);
     EXPECT_EQ(full.values(1).integer(), -2147483648LL);
     EXPECT_EQ(full.values(4).datetime(), "2024-02-29 23:59:58.007");
     EXPECT_EQ(full.values(5).blob(), std::string("\x00\xff\x00 bytes", 9));
-    for (const mw::Value& value : wire.rows(1).values())
-        EXPECT_EQ(value.kind_case(), mw::Value::kIsNull);
+    for (const mw::Value& value : wire.rows(1).values()) EXPECT_EQ(value.kind_case(), mw::Value::kIsNull);
     EXPECT_EQ(wire.rows(2).values(0).kind_case(), mw::Value::kText);
     EXPECT_EQ(wire.rows(2).values(5).kind_case(), mw::Value::kBlob);
 }
@@ -47,13 +43,28 @@ struct IncomingCase {
     QVariant expected;  // invalid: NULL
 };
 
-mw::Value Text(const char* text) { mw::Value v; v.set_text(text); return v; }
-mw::Value Integer(qint64 n) { mw::Value v; v.set_integer(n); return v; }
-mw::Value Real(double d) { mw::Value v; v.set_real(d); return v; }
-mw::Value Null() { mw::Value v; v.set_is_null(true); return v; }
+mw::Value Text(const char* text) {
+    mw::Value v;
+    v.set_text(text);
+    return v;
+}
+mw::Value Integer(qint64 n) {
+    mw::Value v;
+    v.set_integer(n);
+    return v;
+}
+mw::Value Real(double d) {
+    mw::Value v;
+    v.set_real(d);
+    return v;
+}
+mw::Value Null() {
+    mw::Value v;
+    v.set_is_null(true);
+    return v;
+}
 
-TEST(WireConvert, IncomingValuesTakeTheirFieldsType)
-{
+TEST(WireConvert, IncomingValuesTakeTheirFieldsType) {
     const QList<IncomingCase> cases = {
         {"unset oneof", mw::FT_STRING, mw::Value(), QVariant()},
         {"is_null", mw::FT_INTEGER, Null(), QVariant()},
@@ -82,8 +93,7 @@ TEST(WireConvert, IncomingValuesTakeTheirFieldsType)
     }
 }
 
-TEST(WireConvert, ShortRowsEndInNulls)
-{
+TEST(WireConvert, ShortRowsEndInNulls) {
     mw::Dataset wire;
     for (const char* name : {"Id", "Name"}) {
         mw::Field* field = wire.add_fields();
@@ -98,8 +108,7 @@ TEST(WireConvert, ShortRowsEndInNulls)
     EXPECT_TRUE(ds.FieldByName("Name").IsNull());
 }
 
-TEST(WireConvert, CurrentRecordOnlyTravelsForRecordCalls)
-{
+TEST(WireConvert, CurrentRecordOnlyTravelsForRecordCalls) {
     TClientDataSet ds = AllTypesDataSet();
     ds.Last();
     const mw::Dataset wire = CurrentRecordToWire(ds);
@@ -114,8 +123,7 @@ TEST(WireConvert, CurrentRecordOnlyTravelsForRecordCalls)
     EXPECT_EQ(appending.rows(0).values(0).kind_case(), mw::Value::kIsNull);
 }
 
-TEST(WireConvert, ParcelGoesOutWithTypesAndDirections)
-{
+TEST(WireConvert, ParcelGoesOutWithTypesAndDirections) {
     TQBParcel parcel;
     parcel.PutStringGoods("@sqlstr", "select 1");
     parcel.PutIntegerGoods("@allrecords", 0, gdInputOutput);
@@ -137,8 +145,7 @@ TEST(WireConvert, ParcelGoesOutWithTypesAndDirections)
     EXPECT_EQ(wire.goods(3).dataset().rows_size(), 3);
 }
 
-TEST(WireConvert, ParcelComingBackReplacesGoodsInPlace)
-{
+TEST(WireConvert, ParcelComingBackReplacesGoodsInPlace) {
     TQBParcel parcel;
     parcel.PutStringGoods("@sqlstr", "select 1");
     parcel.PutIntegerGoods("@allrecords", 0, gdInputOutput);

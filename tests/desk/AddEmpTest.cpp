@@ -5,12 +5,12 @@
 #include "FakeCamera.h"
 #include "RecordingServices.h"
 
-#include "desk/CardSign.h"
 #include "app/UGlobalvar.h"
+#include "desk/CardSign.h"
 #include "members/AddEmp.h"
 #include "members/AddPhoto.h"
-#include "members/PictureView.h"
 #include "members/CommaText.h"
+#include "members/PictureView.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -171,9 +171,10 @@ TEST_F(MemberEditor, RegistersAMemberWithEveryField) {
     w.edtShopNo->setText(" 05 ");
     save();
     EXPECT_EQ(lastMessage(), kAdded);
-    EXPECT_EQ(read("select DepId,Name,Mobile,LevelID,Sex,Address,Remark,CardFaceNo,His,Principal,Hometown,IsBuy,"
-                   "IsPrivilege,IsLock,ShopNo,Num,Point from Employee where CardId='  C100 '"),
-              QStringList{QStringLiteral("2|王𠀀五|13700000001|7|男|西湖路1号| 备注 |F100|无|李经理|杭州|1|0|1|05|0|0")});
+    EXPECT_EQ(
+        read("select DepId,Name,Mobile,LevelID,Sex,Address,Remark,CardFaceNo,His,Principal,Hometown,IsBuy,"
+             "IsPrivilege,IsLock,ShopNo,Num,Point from Employee where CardId='  C100 '"),
+        QStringList{QStringLiteral("2|王𠀀五|13700000001|7|男|西湖路1号| 备注 |F100|无|李经理|杭州|1|0|1|05|0|0")});
     EXPECT_EQ(read("select Birthday from Employee where CardId='  C100 '").value(0).left(16), "1990-05-20 08:30");
     EXPECT_FALSE(read("select Age from Employee where CardId='  C100 '").value(0).isEmpty());
 
@@ -315,15 +316,16 @@ TEST_F(MemberEditor, AgeCountsWholeYearsByMonth) {
         QDate today;
         const char* age;
     } cases[] = {
-        {"1990.05.20", QDate(2024, 5, 1), "34"},   // the birthday month counts as completed
+        {"1990.05.20", QDate(2024, 5, 1), "34"},  // the birthday month counts as completed
         {"1990.05.20", QDate(2024, 4, 30), "33"},
         {"1990.05.20", QDate(2024, 6, 1), "34"},
         {"2024.12.01", QDate(2024, 12, 31), "0"},
-        {"1990.5.20", QDate(2024, 6, 1), ""},     // not ten characters
+        {"1990.5.20", QDate(2024, 6, 1), ""},  // not ten characters
         {"", QDate(2024, 6, 1), ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(TfrmAddEmp::BirthdayToAge(c.birthday, c.today), c.age) << c.birthday << " " << c.today.toString().toStdString();
+        EXPECT_EQ(TfrmAddEmp::BirthdayToAge(c.birthday, c.today), c.age)
+            << c.birthday << " " << c.today.toString().toStdString();
 
     // The operator's change recomputes it; the program's own settings do not.
     TfrmAddEmp& w = open();
@@ -346,14 +348,15 @@ TEST_F(MemberEditor, CustomFieldControlsFillTwoColumns) {
                   {"尺码", "C_cm", 1, "大 号|小号"},
                   {"微信", "C_wx", 0, ""}};
     for (const Field& f : fields) {
-        sql(std::string("insert into CustomField(FieldName,Field,FieldType,Info) values('") + f.name + "','" + f.column +
-            "'," + std::to_string(f.type) + ",'" + f.info + "')");
+        sql(std::string("insert into CustomField(FieldName,Field,FieldType,Info) values('") + f.name + "','" +
+            f.column + "'," + std::to_string(f.type) + ",'" + f.info + "')");
         sql(std::string("Alter Table Employee Add ") + f.column + " varchar(150)");
     }
     TfrmAddEmp& w = open();
     ASSERT_EQ(w.customLabels.size(), 5u);
     const QPoint controls[] = {{120, 5}, {400, 5}, {120, 29}, {400, 29}, {120, 53}};
-    const QWidget* shown[] = {w.customEdits[0], w.customBoxes[1], w.customPickers[2], w.customBoxes[3], w.customEdits[4]};
+    const QWidget* shown[] = {w.customEdits[0], w.customBoxes[1], w.customPickers[2], w.customBoxes[3],
+                              w.customEdits[4]};
     for (int i = 0; i < 5; ++i) {
         ASSERT_NE(shown[i], nullptr) << i;
         EXPECT_EQ(shown[i]->pos(), controls[i]) << i;
@@ -393,7 +396,8 @@ TEST_F(MemberEditor, ACustomFieldWithAHostileColumnNameIsLeftOut) {
     sql("insert into CustomField(FieldName,Field,FieldType,Info) values('爱好','C_aihao',0,'')");
     sql("Alter Table Employee Add C_aihao varchar(150)");
     TfrmAddEmp& w = open();
-    EXPECT_EQ(texts(), std::vector<QString>{QStringLiteral("自定义字段“密码”的字段名称“Name='x' --”无效，已略过该字段！")});
+    EXPECT_EQ(texts(),
+              std::vector<QString>{QStringLiteral("自定义字段“密码”的字段名称“Name='x' --”无效，已略过该字段！")});
     ASSERT_EQ(w.customLabels.size(), 1u);
     EXPECT_EQ(w.customLabels[0]->text(), QStringLiteral("爱好："));
     fill("C021", QStringLiteral("周八"));
@@ -517,8 +521,8 @@ TEST_F(MemberFaces, APhotoFromTheCameraIsLoadedAndRegistered) {
     whenShown<TfrmAddPhoto>([&](TfrmAddPhoto& photo) {
         camera.deliver(frame);
         QTest::mousePress(photo.imgnvw1, Qt::LeftButton, Qt::NoModifier, {100, 100});
-        QMouseEvent move(QEvent::MouseMove, QPointF(300, 400), photo.imgnvw1->mapToGlobal(QPointF(300, 400)), Qt::NoButton,
-                         Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, QPointF(300, 400), photo.imgnvw1->mapToGlobal(QPointF(300, 400)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(photo.imgnvw1, &move);
         QTest::mouseRelease(photo.imgnvw1, Qt::LeftButton, Qt::NoModifier, {300, 400});
         photo.btn1->click();

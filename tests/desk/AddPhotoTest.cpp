@@ -7,6 +7,7 @@
 #include "members/PictureView.h"
 #include "platform/QtCamera.h"
 
+#include <gtest/gtest.h>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -14,7 +15,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -33,7 +33,8 @@ bool allNear(const QImage& image, QColor colour) {
         for (int x = 2; x < image.width() - 2; ++x) {
             const QColor c = image.pixelColor(x, y);
             if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
-                    std::abs(c.blue() - colour.blue()) > 40)
+                    std::abs(c.blue() - colour.blue()) >
+                40)
                 return false;
         }
     return true;

@@ -15,7 +15,8 @@ class AddPoint : public DeskTest {
 protected:
     void SetUp() override {
         ASSERT_TRUE(startDesk());
-        sql("insert into Employee(CardId,Name,DepId,LevelID,ShopNo,Point,totalPoint) values('C1','张三',1,1,'00',100,100)");
+        sql("insert into Employee(CardId,Name,DepId,LevelID,ShopNo,Point,totalPoint) "
+            "values('C1','张三',1,1,'00',100,100)");
         sql("insert into Employee(CardId,Name,DepId,LevelID,ShopNo,Point,totalPoint) values('C2','李四',1,1,'00',7,7)");
     }
 
@@ -43,8 +44,8 @@ TEST_F(AddPoint, UpAndDownAsEntered) {
     } cases[] = {
         {TfrmAddPoint::Add, "20", "120|120", "C1|20|1|00"},
         {TfrmAddPoint::Subtract, "30", "70|70", "C1|30|0|00"},
-        {TfrmAddPoint::Add, "-5", "95|95", "C1|-5|1|00"},         // a negative amount added lowers
-        {TfrmAddPoint::Subtract, "-5", "105|105", "C1|-5|0|00"},  // and taken away raises
+        {TfrmAddPoint::Add, "-5", "95|95", "C1|-5|1|00"},           // a negative amount added lowers
+        {TfrmAddPoint::Subtract, "-5", "105|105", "C1|-5|0|00"},    // and taken away raises
         {TfrmAddPoint::Subtract, "150", "-50|-50", "C1|150|0|00"},  // below zero is allowed
     };
     for (const auto& c : cases) {
@@ -66,7 +67,8 @@ TEST_F(AddPoint, RefusedAndFailedChangesKeepTheDialogOpen) {
     for (const QString& amount : {"0", "abc", "", "99999999999"}) {
         auto d = dialog(TfrmAddPoint::Add, amount);
         d->btn1ModifyEnterClick();
-        EXPECT_EQ(messages.shown.back().text, QStringLiteral("对不起，输入积分有误，请重新输入！")) << amount.toStdString();
+        EXPECT_EQ(messages.shown.back().text, QStringLiteral("对不起，输入积分有误，请重新输入！"))
+            << amount.toStdString();
         EXPECT_EQ(messages.shown.back().icon, Messages::Icon::Warning);
         EXPECT_FALSE(d->execute);
     }

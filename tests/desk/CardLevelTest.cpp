@@ -48,8 +48,10 @@ protected:
     }
 
     void addMember(const std::string& card, int level) {
-        sql("insert into Employee(CardId,Mobile,CardFaceNo,Name,Sex,Birthday,DepId,LevelID,ShopNo,IsPrivilege,CreateTime) "
-            "values('" + card + "','138','F" + card + "','张三','男','1990-05-10',1," + std::to_string(level) +
+        sql("insert into "
+            "Employee(CardId,Mobile,CardFaceNo,Name,Sex,Birthday,DepId,LevelID,ShopNo,IsPrivilege,CreateTime) "
+            "values('" +
+            card + "','138','F" + card + "','张三','男','1990-05-10',1," + std::to_string(level) +
             ",'00',0,'2020-01-01')");
     }
 };
@@ -135,7 +137,8 @@ TEST_F(CardLevel, LevelHeldByAMemberIsKeptUntilItsMembersMove) {
     w.rzstrngrd1->selectRow(1);
     w.btn3Click();
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].text, QStringLiteral("对不起，在您指定要删除的会员等级下已经存在会员记录，不能删除该等级！"));
+    EXPECT_EQ(messages.shown[0].text,
+              QStringLiteral("对不起，在您指定要删除的会员等级下已经存在会员记录，不能删除该等级！"));
     EXPECT_EQ(stored().size(), 2);
 
     sql("update Employee set LevelID=1 where CardId='C001'");
@@ -188,8 +191,10 @@ TEST_F(CardLevel, RefusedInsertShowsTheServersErrorAndWritesNothing) {
     enter(w, QStringLiteral("银卡"), "2");
     w.btn4Click();
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_TRUE(messages.shown[0].text.startsWith(QStringLiteral("对不起，增加会员等级失败，请检查数据的有效性！Error=")));
-    EXPECT_GT(messages.shown[0].text.size(), QStringLiteral("对不起，增加会员等级失败，请检查数据的有效性！Error=0-").size());
+    EXPECT_TRUE(
+        messages.shown[0].text.startsWith(QStringLiteral("对不起，增加会员等级失败，请检查数据的有效性！Error=")));
+    EXPECT_GT(messages.shown[0].text.size(),
+              QStringLiteral("对不起，增加会员等级失败，请检查数据的有效性！Error=0-").size());
     EXPECT_EQ(messages.shown[0].caption, kError);
     EXPECT_EQ(stored().size(), 2);
     EXPECT_EQ(w.rzstrngrd1->rowCount(), 2);

@@ -27,9 +27,11 @@ protected:
 
     void addMember(const std::string& card, const std::string& mobile, const std::string& face, const std::string& name,
                    int level, const std::string& privileged) {
-        sql("insert into Employee(CardId,Mobile,CardFaceNo,Name,Sex,Birthday,DepId,LevelID,ShopNo,IsPrivilege,CreateTime) "
-            "values('" + card + "','" + mobile + "','" + face + "','" + name + "','男','1990-05-10',1," +
-            std::to_string(level) + ",'00'," + privileged + ",'2020-01-01')");
+        sql("insert into "
+            "Employee(CardId,Mobile,CardFaceNo,Name,Sex,Birthday,DepId,LevelID,ShopNo,IsPrivilege,CreateTime) "
+            "values('" +
+            card + "','" + mobile + "','" + face + "','" + name + "','男','1990-05-10',1," + std::to_string(level) +
+            ",'00'," + privileged + ",'2020-01-01')");
     }
 
     // A signed-on desk with the sign-in window open, as the operator has it.
@@ -110,7 +112,8 @@ TEST_F(CardSign, FrozenCardsAndIdleDays) {
         int idle;
         bool prompt, frozen;
     };
-    const Case cases[] = {{"I03", 3, false, false}, {"I04", 4, true, false}, {"I10", 10, false, false}, {"I11", 11, false, true}};
+    const Case cases[] = {
+        {"I03", 3, false, false}, {"I04", 4, true, false}, {"I10", 10, false, false}, {"I11", 11, false, true}};
     for (const auto& c : cases) {
         addMember(c.card, std::string("1") + c.card, std::string("F") + c.card, "闲", 1, "0");
         visited(c.card, c.idle);
@@ -120,9 +123,13 @@ TEST_F(CardSign, FrozenCardsAndIdleDays) {
     for (const auto& c : cases) {
         speech.spoken.clear();
         swipe(c.card);
-        EXPECT_EQ(!speech.spoken.isEmpty() && speech.spoken.first().contains(QStringLiteral("天未来，请加油")), c.prompt) << c.card;
-        EXPECT_EQ(one(std::string("select IsLock from Employee where CardId='") + c.card + "'"), c.frozen ? "1" : "0") << c.card;
-        EXPECT_EQ(one(std::string("select count(*) from SignLog where CardId='") + c.card + "'"), c.frozen ? "1" : "2") << c.card;
+        EXPECT_EQ(!speech.spoken.isEmpty() && speech.spoken.first().contains(QStringLiteral("天未来，请加油")),
+                  c.prompt)
+            << c.card;
+        EXPECT_EQ(one(std::string("select IsLock from Employee where CardId='") + c.card + "'"), c.frozen ? "1" : "0")
+            << c.card;
+        EXPECT_EQ(one(std::string("select count(*) from SignLog where CardId='") + c.card + "'"), c.frozen ? "1" : "2")
+            << c.card;
     }
     EXPECT_EQ(texts().back(), QStringLiteral("对不起，次卡已冻结，请解冻！"));
     EXPECT_EQ(swipe("PI11"), kSuccess);  // privileged cards are never frozen for idleness
@@ -270,7 +277,8 @@ TEST_F(CardSign, AnnouncementsAndTicketFollowTheSettings) {
 TEST_F(CardSign, CardsInQuickSuccessionAreEachSignedInOnce) {
     std::vector<std::string> members;
     for (int i = 0; i < 30; ++i)
-        members.push_back("insert into Employee(CardId,Name,DepId,LevelID,ShopNo) values('Q" + std::to_string(i) + "','快',1,1,'00')");
+        members.push_back("insert into Employee(CardId,Name,DepId,LevelID,ShopNo) values('Q" + std::to_string(i) +
+                          "','快',1,1,'00')");
     ASSERT_EQ(admin.batch(members).error().code(), 0);
     desk();
     // The reader types the next card while nothing waits in between.

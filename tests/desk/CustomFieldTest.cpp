@@ -31,9 +31,12 @@ protected:
 
     QStringList stored() { return read("select FieldName,Field,FieldType,Info,Length from CustomField order by ID"); }
     QStringList audit() { return read("select type,detail from syslog where area='自定义字段' order by Id"); }
-    bool employeeHas(const std::string& column) { return admin.read("select " + column + " from Employee").error().code() == 0; }
+    bool employeeHas(const std::string& column) {
+        return admin.read("select " + column + " from Employee").error().code() == 0;
+    }
 
-    static void enter(TfrmCustomField& w, const QString& name, const QString& column, int type, const QString& info = {}) {
+    static void enter(TfrmCustomField& w, const QString& name, const QString& column, int type,
+                      const QString& info = {}) {
         w.edt1->setText(name);
         w.edt2->setText(column);
         w.cbb1->setCurrentIndex(type);
@@ -58,7 +61,8 @@ TEST_F(CustomField, CreatingAFieldAddsTheEmployeeColumnAndTheRowTogether) {
     EXPECT_EQ(gridRows(w), QStringList{QStringLiteral("会员地址|C_dizhi|文本|")});
     sql("insert into Employee(CardId,Name,C_dizhi) values('C001','张三','西湖路1号')");
     EXPECT_EQ(read("select C_dizhi from Employee where CardId='C001'"), QStringList{QStringLiteral("西湖路1号")});
-    EXPECT_EQ(audit(), QStringList{QStringLiteral("1|新增自定义字段成功，表：Employee 字段名称：会员地址字段：C_dizhi")});
+    EXPECT_EQ(audit(),
+              QStringList{QStringLiteral("1|新增自定义字段成功，表：Employee 字段名称：会员地址字段：C_dizhi")});
     EXPECT_EQ(w.mode, 0);
     EXPECT_EQ(w.edt2->text(), "C_");
 }
@@ -143,7 +147,8 @@ TEST_F(CustomField, ChangeKeepsTheColumnAndCarriesQuotesSafely) {
     EXPECT_EQ(messages.shown[0].text, kSaved);
     EXPECT_EQ(stored(), QStringList{QStringLiteral("O'Neil's 地址|C_dizhi|1|东'区|西区|150")});
     EXPECT_EQ(gridRows(w), QStringList{QStringLiteral("O'Neil's 地址|C_dizhi|选择项|东'区|西区")});
-    EXPECT_EQ(audit().last(), QStringLiteral("3|修改自定义字段成功，表：Employee 字段名称：O'Neil's 地址字段：C_dizhi"));
+    EXPECT_EQ(audit().last(),
+              QStringLiteral("3|修改自定义字段成功，表：Employee 字段名称：O'Neil's 地址字段：C_dizhi"));
     EXPECT_TRUE(w.edt2->isEnabled());
     EXPECT_EQ(w.mode, 0);
 }

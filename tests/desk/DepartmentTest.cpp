@@ -78,8 +78,10 @@ protected:
     bool add(TfrmDepartment& w, const Entry& e) { return enter(w, &TfrmDepartment::BitBtn1Click, e); }
 
     void addMember(const std::string& card, int category) {
-        sql("insert into Employee(CardId,Mobile,CardFaceNo,Name,Sex,Birthday,DepId,LevelID,ShopNo,IsPrivilege,CreateTime) "
-            "values('" + card + "','138','F" + card + "','张三','男','1990-05-10'," + std::to_string(category) +
+        sql("insert into "
+            "Employee(CardId,Mobile,CardFaceNo,Name,Sex,Birthday,DepId,LevelID,ShopNo,IsPrivilege,CreateTime) "
+            "values('" +
+            card + "','138','F" + card + "','张三','男','1990-05-10'," + std::to_string(category) +
             ",1,'00',0,'2020-01-01')");
     }
 
@@ -101,7 +103,8 @@ TEST_F(Department, ShowsTheStoredCategoriesInIdOrderUnderItsHeaders) {
               (QList<int>{100, 200, 100, 80}));
     EXPECT_EQ(w.lv1->editTriggers(), QAbstractItemView::NoEditTriggers);
     EXPECT_EQ(w.lv1->selectionBehavior(), QAbstractItemView::SelectRows);
-    EXPECT_EQ((QStringList{w.BitBtn1->text(), w.BitBtn2->text(), w.BitBtn3->text()}), (QStringList{"新增", "修改", "删除"}));
+    EXPECT_EQ((QStringList{w.BitBtn1->text(), w.BitBtn2->text(), w.BitBtn3->text()}),
+              (QStringList{"新增", "修改", "删除"}));
     EXPECT_EQ(rows(w), stored());
     EXPECT_EQ(rows(w), (QStringList{QStringLiteral("01|普通会员|pthy|1"), QStringLiteral("07|黄金会员|hjhy|2")}));
     EXPECT_FALSE(w.lv1->topLevelItem(1)->icon(0).isNull());
@@ -123,10 +126,11 @@ TEST_F(Department, EditorProposesThePinyinCodeAsTheNameIsTyped) {
     ASSERT_TRUE(edit(w, &TfrmDepartment::BitBtn1Click, [&](Tfrm_EdtDepartment& editor) {
         EXPECT_EQ(editor.windowTitle(), QStringLiteral("编辑学员类别"));
         EXPECT_EQ(editor.mode, Tfrm_EdtDepartment::ModeNew);
-        EXPECT_TRUE(editor.edtDepId->text().isEmpty() && editor.edt1->text().isEmpty() && editor.edtPY->text().isEmpty());
+        EXPECT_TRUE(editor.edtDepId->text().isEmpty() && editor.edt1->text().isEmpty() &&
+                    editor.edtPY->text().isEmpty());
         editor.edt1->setFocus();
-        for (const QString& character : {QStringLiteral("银"), QStringLiteral("卡"), QStringLiteral("A"),
-                                         QStringLiteral("组")}) {
+        for (const QString& character :
+             {QStringLiteral("银"), QStringLiteral("卡"), QStringLiteral("A"), QStringLiteral("组")}) {
             QTest::sendKeyEvent(QTest::Click, editor.edt1, Qt::Key_unknown, character, Qt::NoModifier);
             proposed << editor.edtPY->text();
         }
@@ -344,7 +348,8 @@ TEST_F(Department, RefusedWritesAreReportedAndTheListStays) {
 
     EXPECT_TRUE(add(w, {"02", QStringLiteral("乙"), "y"}));
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].text, QStringLiteral("对不起，将分类记录写入数据库时发生异常，未能正确写入，请稍后重试！"));
+    EXPECT_EQ(messages.shown[0].text,
+              QStringLiteral("对不起，将分类记录写入数据库时发生异常，未能正确写入，请稍后重试！"));
     EXPECT_EQ(messages.shown[0].caption, QStringLiteral("错误"));
     EXPECT_EQ(messages.shown[0].icon, Icon::Error);
     EXPECT_EQ(rows(w), before);
@@ -354,7 +359,8 @@ TEST_F(Department, RefusedWritesAreReportedAndTheListStays) {
     select(w, 0);
     EXPECT_TRUE(enter(w, &TfrmDepartment::BitBtn2Click, {"09", QStringLiteral("丙"), "b"}));
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].text, QStringLiteral("对不起，将类别记录更新到数据库时发生异常，未能正确写入，请稍后重试！"));
+    EXPECT_EQ(messages.shown[0].text,
+              QStringLiteral("对不起，将类别记录更新到数据库时发生异常，未能正确写入，请稍后重试！"));
     EXPECT_EQ(messages.shown[0].caption, QStringLiteral("错误"));
     EXPECT_EQ(messages.shown[0].icon, Icon::Error);
     EXPECT_EQ(rows(w), before);

@@ -3,9 +3,9 @@
 #include "app/MessageBox.h"
 #include "data/ClientDataSet.h"
 
+#include <gtest/gtest.h>
 #include <QPushButton>
 #include <QTest>
-#include <gtest/gtest.h>
 
 namespace {
 

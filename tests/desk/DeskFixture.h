@@ -10,6 +10,7 @@
 #include "app/MessageBox.h"
 #include "app/ProfileFile.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QLineEdit>
@@ -17,7 +18,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
-#include <gtest/gtest.h>
 
 class DeskTest : public ::testing::Test {
 protected:

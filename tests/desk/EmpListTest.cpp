@@ -199,7 +199,7 @@ TEST_F(MemberList, OneFilterAtATime) {
     // The category's members, ordered by Id whatever the sort, are what the export writes.
     w.tv1->setCurrentItem(w.tv1->topLevelItem(0)->child(0));
     w.tv1Click();
-    w.ListGrid1MouseDown(8);  // points, descending
+    w.ListGrid1MouseDown(8);                                          // points, descending
     EXPECT_EQ(column(1), (QStringList{"M02", "M04", "M01", "M03"}));  // points 74, 48, 37, 11
     w.exportTo = dir.filePath(QStringLiteral("会员.xlsx"));
     w.BitBtn5Click();
@@ -272,7 +272,8 @@ TEST_F(MemberList, ACustomFieldWithAHostileColumnNameIsLeftOut) {
     members(2);
     sql("update Employee set C_aihao='游泳' where CardId='M02'");
     ProbeList& w = open();
-    EXPECT_EQ(texts(), std::vector<QString>{QStringLiteral("自定义字段“密码”的字段名称“1 from Operator--”无效，已略过该字段！")});
+    EXPECT_EQ(texts(), std::vector<QString>{
+                           QStringLiteral("自定义字段“密码”的字段名称“1 from Operator--”无效，已略过该字段！")});
     EXPECT_EQ(column(1), (QStringList{"M01", "M02"}));
     ASSERT_EQ(w.ListGrid1->columnCount(), 17);
     EXPECT_EQ(w.ListGrid1->horizontalHeaderItem(16)->text(), QStringLiteral("爱好"));

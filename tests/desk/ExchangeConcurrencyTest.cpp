@@ -62,11 +62,12 @@ GiftExchangeRequest Request(int member, const std::string& code, int points) {
 }
 
 TEST_F(ExchangeConcurrency, TheLastGiftsGoToAsManyDesksAsThereAreGifts) {
-    std::vector<std::string> rows{"insert into ExchangGift(GiftCode,GiftName,Point,Number,ExchangNum,ShopNo) values('G',"
-                                  "'礼品',10,3,0,'01')",
-                                  // The same code at another branch, out of stock there: it stays at zero.
-                                  "insert into ExchangGift(GiftCode,GiftName,Point,Number,ExchangNum,ShopNo) values('G',"
-                                  "'礼品',10,0,0,'02')"};
+    std::vector<std::string> rows{
+        "insert into ExchangGift(GiftCode,GiftName,Point,Number,ExchangNum,ShopNo) values('G',"
+        "'礼品',10,3,0,'01')",
+        // The same code at another branch, out of stock there: it stays at zero.
+        "insert into ExchangGift(GiftCode,GiftName,Point,Number,ExchangNum,ShopNo) values('G',"
+        "'礼品',10,0,0,'02')"};
     for (int m = 0; m < kDesks; ++m)
         rows.push_back("insert into Employee(CardId,Name,DepId,LevelID,ShopNo,Point) values('M" + std::to_string(m) +
                        "','会员',1,1,'01',100)");
@@ -81,10 +82,11 @@ TEST_F(ExchangeConcurrency, TheLastGiftsGoToAsManyDesksAsThereAreGifts) {
 }
 
 TEST_F(ExchangeConcurrency, OneMemberAtManyDesks) {
-    std::vector<std::string> rows{"insert into Employee(CardId,Name,DepId,LevelID,ShopNo,Point) values('M0','会员',1,1,'01',100)"};
+    std::vector<std::string> rows{
+        "insert into Employee(CardId,Name,DepId,LevelID,ShopNo,Point) values('M0','会员',1,1,'01',100)"};
     for (int g = 0; g < kDesks; ++g)
-        rows.push_back("insert into ExchangGift(GiftCode,GiftName,Point,Number,ExchangNum,ShopNo) values('G" + std::to_string(g) +
-                       "','礼品',30,9,0,'01')");
+        rows.push_back("insert into ExchangGift(GiftCode,GiftName,Point,Number,ExchangNum,ShopNo) values('G" +
+                       std::to_string(g) + "','礼品',30,9,0,'01')");
     sql(rows);
     // The same gift from every desk: once.
     auto once = race([](int) { return Request(0, "G0", 1); });
@@ -117,7 +119,8 @@ TEST_F(ExchangeConcurrency, AGuardedUpdateThatFindsNoRowFailsTheWrite) {
         GiftExchangeOutcome outcome;
     };
     const Case cases[] = {
-        {"the last gift went to another member", Request(1, "G", 10), Request(0, "G", 10), GiftExchangeOutcome::OutOfStock},
+        {"the last gift went to another member", Request(1, "G", 10), Request(0, "G", 10),
+         GiftExchangeOutcome::OutOfStock},
         {"the member spent the points on another gift", Request(0, "H", 10), Request(0, "G", 10),
          GiftExchangeOutcome::PointsShort},
     };

@@ -24,13 +24,14 @@ class Exchange : public DeskTest {
 protected:
     void SetUp() override {
         ASSERT_TRUE(startDesk());
-        sql("insert into Employee(CardId,Name,DepId,LevelID,ShopNo,Point,totalPoint) values('C1','张三',1,1,'00',100,100)");
+        sql("insert into Employee(CardId,Name,DepId,LevelID,ShopNo,Point,totalPoint) "
+            "values('C1','张三',1,1,'00',100,100)");
         gift("G1", "保温杯", 30, 5, "00");
     }
 
     void gift(const std::string& code, const std::string& name, int points, int stock, const std::string& shop) {
-        sql("insert into ExchangGift(GiftCode,GiftName,Point,Number,ExchangNum,ShopNo) values('" + code + "','" + name + "'," +
-            std::to_string(points) + "," + std::to_string(stock) + ",0,'" + shop + "')");
+        sql("insert into ExchangGift(GiftCode,GiftName,Point,Number,ExchangNum,ShopNo) values('" + code + "','" + name +
+            "'," + std::to_string(points) + "," + std::to_string(stock) + ",0,'" + shop + "')");
     }
 
     // The dialog for C1 as the member list fills it, its gifts loaded.
@@ -114,7 +115,8 @@ TEST_F(Exchange, TheDialogOffersEveryBranchAndTakesCodesWithADash) {
     d->btn1Click();
     EXPECT_EQ(texts().back(), kDone);
     EXPECT_TRUE(d->execute);
-    EXPECT_EQ(read("select Gift,Point,GoodsCode,shopno from ExchangLog"), QStringList{QStringLiteral("杯-大|60|X-1|00")});
+    EXPECT_EQ(read("select Gift,Point,GoodsCode,shopno from ExchangLog"),
+              QStringList{QStringLiteral("杯-大|60|X-1|00")});
     EXPECT_EQ(read("select GiftCode,Number,ExchangNum from ExchangGift where GiftCode like 'X%' order by GiftCode"),
               (QStringList{"X|3|0", "X-1|0|1"}));
     EXPECT_EQ(d->lblPoint->text(), "40");

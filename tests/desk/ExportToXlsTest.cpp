@@ -3,9 +3,9 @@
 #include "data/ClientDataSet.h"
 #include "platform/ExportToXls.h"
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -54,10 +54,11 @@ TEST(ExportToXls, WritesTheRecordsReadersExpect) {
         QString value;
     };
     const Expected cells[] = {
-        {0x0204, 0, 0, "卡号"}, {0x0204, 0, 1, "次数"}, {0x0204, 0, 2, "金额"}, {0x0204, 0, 3, "时间"}, {0x0204, 0, 4, "大数"},
-        {0x0204, 1, 0, "张三C001"}, {0x027E, 1, 1, "-7"}, {0x0203, 1, 2, "12.5"},
-        {0x0204, 1, 3, "2024-05-01 13:45:10"}, {0x0204, 1, 4, "5000000000"},
-        {0x0204, 2, 0, ""}, {0x027E, 2, 1, "0"}, {0x0203, 2, 2, "0"}, {0x0204, 2, 3, ""}, {0x0204, 2, 4, ""},
+        {0x0204, 0, 0, "卡号"},       {0x0204, 0, 1, "次数"}, {0x0204, 0, 2, "金额"},
+        {0x0204, 0, 3, "时间"},       {0x0204, 0, 4, "大数"}, {0x0204, 1, 0, "张三C001"},
+        {0x027E, 1, 1, "-7"},         {0x0203, 1, 2, "12.5"}, {0x0204, 1, 3, "2024-05-01 13:45:10"},
+        {0x0204, 1, 4, "5000000000"}, {0x0204, 2, 0, ""},     {0x027E, 2, 1, "0"},
+        {0x0203, 2, 2, "0"},          {0x0204, 2, 3, ""},     {0x0204, 2, 4, ""},
     };
     for (size_t i = 0; i < std::size(cells); ++i) {
         const Record& r = records[2 + i];
@@ -114,9 +115,12 @@ TEST(ExportToXls, RowsPastASheetGoOnInTheNextSheet) {
                 if (records[i].type != kLabel && records[i].type != kRk) continue;
                 const Cell cell = Decode(records[i]);
                 ASSERT_EQ(cell.row, rows) << "sheet " << s;
-                if (cell.row == 0) EXPECT_EQ(cell.value, cell.column == 0 ? QStringLiteral("序号") : QStringLiteral("姓名"));
-                else if (cell.column == 0) EXPECT_EQ(cell.value, QString::number(next));
-                else EXPECT_EQ(cell.value, QStringLiteral("会员%1").arg(next++));
+                if (cell.row == 0)
+                    EXPECT_EQ(cell.value, cell.column == 0 ? QStringLiteral("序号") : QStringLiteral("姓名"));
+                else if (cell.column == 0)
+                    EXPECT_EQ(cell.value, QString::number(next));
+                else
+                    EXPECT_EQ(cell.value, QStringLiteral("会员%1").arg(next++));
                 if (cell.column == 1) ++rows;
             }
             EXPECT_EQ(rows, c.rowsPerSheet[s]) << "sheet " << s;

@@ -1,13 +1,13 @@
 #include "DeskFixture.h"
+#include "FaceService.h"
 #include "app/Main.h"
 #include "app/UGlobalvar.h"
 #include "members/FaceRequests.h"
-#include "FaceService.h"
 
+#include <gtest/gtest.h>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -35,8 +35,8 @@ TEST_F(FaceRequests, NewPersonPostsTheMembersInOrderWithTheThreeHeaders) {
     EXPECT_EQ(PostNewPerson(main, " C001 ", picture), FaceAnswer::Ok);
     ASSERT_EQ(service.requests.size(), 1);
     const auto& request = service.requests.first();
-    const QByteArray body = R"({"app_id":"10001","group_ids":["Quorvel"],"person_id":"C001","image":")" +
-                            image.toLatin1() + R"("})";
+    const QByteArray body =
+        R"({"app_id":"10001","group_ids":["Quorvel"],"person_id":"C001","image":")" + image.toLatin1() + R"("})";
     EXPECT_EQ(request.method, "POST");
     EXPECT_EQ(request.path, "/youtu/api/newperson");
     EXPECT_EQ(request.body, body);

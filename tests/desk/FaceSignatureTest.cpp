@@ -1,5 +1,5 @@
-#include "app/UGlobalvar.h"
 #include "app/FaceSignature.h"
+#include "app/UGlobalvar.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +21,9 @@ TEST(FaceSignature, TextHoldsTheMembersInOrder) {
     const QDateTime now(QDate(2024, 5, 1), QTime(8, 0));
     // 2024-05-01 08:00 read as UTC is 1714550400; less eight hours.
     EXPECT_EQ(ServiceSeconds(now), 1714550400 - 28800);
-    EXPECT_EQ(SignatureText(now, 42),
-              QString("u=123&a=10001&k=AKID&e=%1&t=%2&r=42&f=").arg(1714550400 - 28800 + 2592000).arg(1714550400 - 28800));
+    EXPECT_EQ(
+        SignatureText(now, 42),
+        QString("u=123&a=10001&k=AKID&e=%1&t=%2&r=42&f=").arg(1714550400 - 28800 + 2592000).arg(1714550400 - 28800));
 }
 
 TEST(FaceSignature, DueAfterMoreThan28WholeDays) {
@@ -32,11 +33,9 @@ TEST(FaceSignature, DueAfterMoreThan28WholeDays) {
         bool due;
     };
     const Case cases[] = {
-        {now.addDays(-28), false},
-        {now.addDays(-29).addSecs(60), false},  // 28 whole days and a bit
-        {now.addDays(-29), true},
-        {now.addDays(29), true},  // a clock set back counts the same
-        {QDateTime(), true},      // never renewed
+        {now.addDays(-28), false}, {now.addDays(-29).addSecs(60), false},  // 28 whole days and a bit
+        {now.addDays(-29), true},  {now.addDays(29), true},                // a clock set back counts the same
+        {QDateTime(), true},                                               // never renewed
     };
     for (const auto& c : cases) EXPECT_EQ(SignatureDue(c.renewed, now), c.due) << c.renewed.toString().toStdString();
 }

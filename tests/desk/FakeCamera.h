@@ -9,12 +9,12 @@
 //   camera.started                 // the input of each start, in order
 #include "platform/Camera.h"
 
+#include <gtest/gtest.h>
 #include <QImage>
 #include <QVideoFrame>
 #include <QVideoFrameFormat>
 #include <QVideoSink>
 #include <cstring>
-#include <gtest/gtest.h>
 
 class FakeCamera : public ICamera {
 public:

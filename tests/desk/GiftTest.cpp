@@ -33,7 +33,8 @@ protected:
 
     QStringList row(int r) {
         QStringList cells;
-        for (int c = 0; c < 6; ++c) cells << (window->ListGrid->item(r, c) ? window->ListGrid->item(r, c)->text() : QString());
+        for (int c = 0; c < 6; ++c)
+            cells << (window->ListGrid->item(r, c) ? window->ListGrid->item(r, c)->text() : QString());
         return cells;
     }
 
@@ -145,7 +146,8 @@ TEST_F(GiftCatalogue, EachButtonAsksItsOwnRight) {
             const auto before = messages.shown.size();
             ((*window).*clicks[button])();
             const QString shown = messages.shown.size() > before ? texts().back() : QString();
-            EXPECT_EQ(shown, button == denied ? refused : allowed[button]) << "position " << 29 + denied << ", btn" << button + 1;
+            EXPECT_EQ(shown, button == denied ? refused : allowed[button])
+                << "position " << 29 + denied << ", btn" << button + 1;
         }
     }
 }

@@ -2,10 +2,10 @@
 #include "DeskFixture.h"
 #include "WireClient.h"
 
-#include "app/Rights.h"
+#include "admin/PasswordForm.h"
 #include "app/AuditRow.h"
 #include "app/LoginForm.h"
-#include "admin/PasswordForm.h"
+#include "app/Rights.h"
 #include "app/UBaseForm.h"
 #include "data/Entity_Operator.h"
 
@@ -15,9 +15,9 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPointer>
-#include <QToolBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolBar>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -38,13 +38,19 @@ TEST(RightsString, PositionsGrantAndDeny) {
         bool granted;
     };
     const Case cases[] = {
-        {"1011", 1, true}, {"1011", 2, false}, {"1011", 3, true}, {"1011", 4, true},
-        {"1111111111111111111", 19, true}, {"0000000000000000000", 19, false},
-        {"0000000000000000000", 20, true}, {"0000000000000000000", 31, true},  // past the end grants
-        {"0x0", 2, true},  // anything but "0" grants
+        {"1011", 1, true},
+        {"1011", 2, false},
+        {"1011", 3, true},
+        {"1011", 4, true},
+        {"1111111111111111111", 19, true},
+        {"0000000000000000000", 19, false},
+        {"0000000000000000000", 20, true},
+        {"0000000000000000000", 31, true},  // past the end grants
+        {"0x0", 2, true},                   // anything but "0" grants
         {"", 1, true},
     };
-    for (const auto& c : cases) EXPECT_EQ(RightGranted(c.rights, c.position), c.granted) << c.rights.toStdString() << "@" << c.position;
+    for (const auto& c : cases)
+        EXPECT_EQ(RightGranted(c.rights, c.position), c.granted) << c.rights.toStdString() << "@" << c.position;
     EXPECT_TRUE(IsAdministrator("00"));
     EXPECT_FALSE(IsAdministrator("01"));
 }
@@ -64,7 +70,6 @@ protected:
             if ((*it)->text(0) == caption) return *it;
         return nullptr;
     }
-
 };
 
 TEST_F(MainWindow, MenusToolbarAndTreeAfterSignOn) {
@@ -74,8 +79,9 @@ TEST_F(MainWindow, MenusToolbarAndTreeAfterSignOn) {
     EXPECT_EQ(menus, (QStringList{"系统设置", "人员信息", "会员签到", "提醒信息", "关于我们"}));
     QStringList buttons;
     for (QAction* a : mainWindow.tlb1->actions()) buttons << (a->isSeparator() ? "|" : a->iconText());
-    EXPECT_EQ(buttons.join(" "), QStringLiteral("| 会员类别 新增会员 会员信息 | 开始签到 明细统计 综合统计 礼品设置 兑换统计 | "
-                                                 "今日提醒 短信群发 发送记录 | 参数设置 | 退出系统 |"));
+    EXPECT_EQ(buttons.join(" "),
+              QStringLiteral("| 会员类别 新增会员 会员信息 | 开始签到 明细统计 综合统计 礼品设置 兑换统计 | "
+                             "今日提醒 短信群发 发送记录 | 参数设置 | 退出系统 |"));
     for (QAction* a : mainWindow.tlb1->actions())
         if (!a->isSeparator()) EXPECT_FALSE(a->icon().isNull()) << a->iconText().toStdString();
     // Headings at the top, windows under them.
@@ -154,10 +160,11 @@ TEST_F(MainWindow, ClassesAreFoundWithoutRegardToCase) {
 }
 
 TEST_F(MainWindow, TreeRowsOpenTheirWindowsAndOrderDecidesWhatShows) {
-    ASSERT_EQ(admin.execute("insert into funtree(id,parentid,funname,funtype,fundoc,Rights,OrderNumber) values"
-                            "(901,3,'人脸签到',0,'TfrmYouTuFaceSign',15,50),"
-                            "(902,903,'早于上级',0,'TfrmGift',28,0),"
-                            "(903,0,'后来的标题',0,'',0,99)")
+    ASSERT_EQ(admin
+                  .execute("insert into funtree(id,parentid,funname,funtype,fundoc,Rights,OrderNumber) values"
+                           "(901,3,'人脸签到',0,'TfrmYouTuFaceSign',15,50),"
+                           "(902,903,'早于上级',0,'TfrmGift',28,0),"
+                           "(903,0,'后来的标题',0,'',0,99)")
                   .error()
                   .code(),
               0);
@@ -253,7 +260,8 @@ TEST_F(MainWindow, BusyWindowAndModuleBase) {
 
 TEST_F(MainWindow, AuditRowGoesWithItsAction) {
     signOn();
-    const QString audit = AuditRowStatement(QStringLiteral("签到界面"), 2, QStringLiteral("撤销签到卡号:O'1,撤销积分:5"));
+    const QString audit =
+        AuditRowStatement(QStringLiteral("签到界面"), 2, QStringLiteral("撤销签到卡号:O'1,撤销积分:5"));
     EXPECT_FALSE(mainWindow.dba.ExecuteBatchSql({audit, "update NoSuchTable set x=1"}));
     EXPECT_EQ(admin.scalar("select count(*) from syslog"), "0");
     EXPECT_TRUE(mainWindow.dba.ExecuteBatchSql({"update Employee set Num=Num where 1=0", audit}));

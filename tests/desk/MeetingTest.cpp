@@ -61,8 +61,9 @@ protected:
     }
 
     QString storedId(const QString& title) {
-        return QString::fromStdString(
-            admin.scalar(QStringLiteral("select ID from Meeting where Title=N'%1'").arg(QString(title).replace("'", "''")).toStdString()));
+        return QString::fromStdString(admin.scalar(QStringLiteral("select ID from Meeting where Title=N'%1'")
+                                                       .arg(QString(title).replace("'", "''"))
+                                                       .toStdString()));
     }
 
     void select(int row) { dialog->lv1->topLevelItem(row)->setSelected(true); }
@@ -245,7 +246,8 @@ TEST_F(MeetingDialog, DeletingTheFirstMeetingMovesTheOthersUpButKeepsStoredSignI
     open();
     ASSERT_TRUE(add(QStringLiteral("第二场")));
     ASSERT_TRUE(add(QStringLiteral("第三场")));
-    ASSERT_EQ(admin.execute("insert into SignLog(CardId,number,MeetingId,shopno) values('C1',1,2,'00')").error().code(), 0);
+    ASSERT_EQ(admin.execute("insert into SignLog(CardId,number,MeetingId,shopno) values('C1',1,2,'00')").error().code(),
+              0);
     select(0);
     messages.answers = {Messages::Answer::Ok};
     dialog->btn10Click();
@@ -291,7 +293,8 @@ TEST_F(MeetingDialog, FailedWritesSayWhyAndLeaveTheViewAsItWas) {
     const Case cases[] = {
         {&TfrmMeeting::btn8Click, QStringLiteral("对不起，将场次记录写入数据库时发生异常，未能正确写入，请稍后重试！"),
          QStringLiteral("错误")},
-        {&TfrmMeeting::btn9Click, QStringLiteral("对不起，将场次记录更新到数据库时发生异常，未能正确写入，请稍后重试！"),
+        {&TfrmMeeting::btn9Click,
+         QStringLiteral("对不起，将场次记录更新到数据库时发生异常，未能正确写入，请稍后重试！"),
          QStringLiteral("错误")},
     };
     for (const Case& c : cases) {

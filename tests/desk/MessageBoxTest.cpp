@@ -11,7 +11,9 @@ using Messages::Answer;
 using Messages::Buttons;
 using Messages::Icon;
 
-Answer ask(Buttons buttons) { return Messages::show(nullptr, QStringLiteral("确定删除吗？"), "删除确认", Icon::Question, buttons); }
+Answer ask(Buttons buttons) {
+    return Messages::show(nullptr, QStringLiteral("确定删除吗？"), "删除确认", Icon::Question, buttons);
+}
 
 TEST(MessageBox, QuestionsTakeTheScriptedAnswersInOrder) {
     Messages::Recorder messages;
@@ -35,7 +37,8 @@ TEST(MessageBox, AnUnscriptedQuestionFailsTheTestAndIsDeclined) {
 }
 
 TEST(MessageBox, ABoxWithoutARecorderFailsTheTestInsteadOfWaiting) {
-    EXPECT_NONFATAL_FAILURE(Messages::show(nullptr, QStringLiteral("保存成功！"), "提示", Icon::Information), "保存成功！");
+    EXPECT_NONFATAL_FAILURE(Messages::show(nullptr, QStringLiteral("保存成功！"), "提示", Icon::Information),
+                            "保存成功！");
     EXPECT_NONFATAL_FAILURE(ask(Buttons::OkCancel), "确定删除吗？");
 }
 

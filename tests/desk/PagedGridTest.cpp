@@ -34,7 +34,9 @@ protected:
         ListGrid->setItem(row, 0, new QTableWidgetItem(page.FieldByName("CardId").AsString()));
         ListGrid->setItem(row, 1, new QTableWidgetItem(page.FieldByName("number").AsString()));
     }
-    QString ReadFailureMessage() const override { return QStringLiteral("从服务器读取签到记录失败，请检查应用服务器是否正常，稍后再试！"); }
+    QString ReadFailureMessage() const override {
+        return QStringLiteral("从服务器读取签到记录失败，请检查应用服务器是否正常，稍后再试！");
+    }
 };
 
 class PagedGrid : public DeskTest {
@@ -44,8 +46,8 @@ protected:
     void signIns(int count) {
         std::vector<std::string> rows;
         for (int i = 1; i <= count; ++i)
-            rows.push_back("insert into SignLog(CardId,number,MeetingId,shopno,signway) values('C" + std::to_string(i) + "'," +
-                           std::to_string(i) + ",0,'00',0)");
+            rows.push_back("insert into SignLog(CardId,number,MeetingId,shopno,signway) values('C" + std::to_string(i) +
+                           "'," + std::to_string(i) + ",0,'00',0)");
         ASSERT_EQ(admin.batch(rows).error().code(), 0);
     }
 

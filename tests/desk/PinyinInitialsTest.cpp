@@ -3,12 +3,12 @@
 #include "common/Gbk.h"
 #include "members/PinyinInitials.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -25,20 +25,20 @@ TEST(PinyinInitials, TextsGiveTheInitialsOfTheirChineseCharacters) {
         {"会员A组", '\0', "hyz"},
         {"普通会员", '\0', "pthy"},
         {"黄金会员", '\0', "hjhy"},
-        {"啊", '\0', "a"},          // B0A1, the first of level 1
-        {"阿", '\0', "a"},          // B0A2
-        {"座", '\0', "z"},          // D7F9, the last of level 1
-        {"亍丌兀", '\0', "cjw"},    // D8A1 on: the first entries of the level-2 table
-        {"禺", '\0', "y"},          // D8AE
-        {"丨", '\0', ""},           // D8AD, an entry without a reading
+        {"啊", '\0', "a"},        // B0A1, the first of level 1
+        {"阿", '\0', "a"},        // B0A2
+        {"座", '\0', "z"},        // D7F9, the last of level 1
+        {"亍丌兀", '\0', "cjw"},  // D8A1 on: the first entries of the level-2 table
+        {"禺", '\0', "y"},        // D8AE
+        {"丨", '\0', ""},         // D8AD, an entry without a reading
         {"丨", '#', "#"},
-        {"丿", '#', "#"},           // D8AF
-        {"齄", '\0', "z"},          // F7FE, the last entry
+        {"丿", '#', "#"},             // D8AF
+        {"齄", '\0', "z"},            // F7FE, the last entry
         {"VIP 1号, ok!", '\0', "h"},  // letters, digits, blanks and punctuation are dropped
         {"", '#', ""},
-        {"ＡＢ，の", '\0', ""},     // full-width forms and kana: no reading
+        {"ＡＢ，の", '\0', ""},  // full-width forms and kana: no reading
         {"ＡＢ，の", '#', "####"},
-        {"😀会", '#', "h"},          // GBK lacks it, so it arrives as '?'
+        {"😀会", '#', "h"},  // GBK lacks it, so it arrives as '?'
     };
     for (const auto& c : cases) EXPECT_EQ(Initials(c.text, c.fallback), c.initials) << c.text;
 }
@@ -56,8 +56,7 @@ TEST(PinyinInitials, LevelOneCharactersGiveTheInitialOfTheirReading) {
         {"阔", "k"}, {"垃", "l"}, {"络", "l"}, {"妈", "m"}, {"穆", "m"}, {"拿", "n"}, {"诺", "n"}, {"哦", "o"},
         {"沤", "o"}, {"啪", "p"}, {"瀑", "p"}, {"期", "q"}, {"群", "q"}, {"然", "r"}, {"弱", "r"}, {"撒", "s"},
         {"所", "s"}, {"塌", "t"}, {"唾", "t"}, {"挖", "w"}, {"误", "w"}, {"昔", "x"}, {"迅", "x"}, {"压", "y"},
-        {"孕", "y"}, {"匝", "z"}, {"座", "z"},
-        {"A", ""}, {"7", ""}, {"の", ""},  // not Chinese: no initial
+        {"孕", "y"}, {"匝", "z"}, {"座", "z"}, {"A", ""},   {"7", ""},   {"の", ""},  // not Chinese: no initial
     };
     for (const auto& c : cases) EXPECT_EQ(Initials(c.character), c.initial) << c.character;
 }
@@ -74,7 +73,10 @@ TEST(PinyinInitials, CodesBesideLevelOneCharacters) {
 
 TEST(PinyinInitials, ATrailByteIsConsumedWithItsLeadAndALoneLeadIsDropped) {
     EXPECT_EQ(PinyinInitials("\xBB\xE1\xD4", '#'), "h");
-    EXPECT_EQ(PinyinInitials("\xB1" "A", '#'), "b");  // "A" is the trail byte here, not a letter
+    EXPECT_EQ(PinyinInitials("\xB1"
+                             "A",
+                             '#'),
+              "b");  // "A" is the trail byte here, not a letter
     EXPECT_EQ(PinyinInitials("\xFF", '#'), "");
 }
 

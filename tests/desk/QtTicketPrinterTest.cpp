@@ -1,10 +1,10 @@
 #include "TicketSamples.h"
 #include "platform/QtTicketPrinter.h"
 
+#include <gtest/gtest.h>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -34,7 +34,7 @@ TEST(QtTicketPrinter, PrintsTheDefaultLayoutWithAllEightValues) {
 
     const QString text = PdfText(pdf);
     for (const QString& line : QStringList{"签到凭条", "卡号：C-90817", "姓名：王小明", "场次：第41场", "序号：263",
-                                "积分余额：1875", "近37天签到：19次", "2024年05月01日08时30分"})
+                                           "积分余额：1875", "近37天签到：19次", "2024年05月01日08时30分"})
         EXPECT_TRUE(text.contains(line)) << line.toStdString() << " not in:\n" << text.toStdString();
 }
 
@@ -61,8 +61,8 @@ TEST(QtTicketPrinter, ReportsWhatStopsTheTicket) {
     for (const auto& c : cases) {
         QtTicketPrinter printer = c.pdf.isEmpty() ? QtTicketPrinter() : QtTicketPrinter(c.pdf);
         const QString error = printer.Print(c.layout, c.printerPosition, SampleTicketValue);
-        EXPECT_TRUE(error.contains(c.mentions)) << c.layout.toStdString() << " at " << c.printerPosition << ": "
-                                                << error.toStdString();
+        EXPECT_TRUE(error.contains(c.mentions))
+            << c.layout.toStdString() << " at " << c.printerPosition << ": " << error.toStdString();
         if (!c.pdf.isEmpty()) {
             EXPECT_FALSE(QFile::exists(c.pdf)) << "printed despite the error";
         }

@@ -38,7 +38,7 @@ public:
         QMap<QString, QVariant> values;  // variable name -> the callback's answer
     };
 
-    inline static const QStringList Variables = {"EmpNo", "Name",   "SignTime", "MeetingId",
+    inline static const QStringList Variables = {"EmpNo",  "Name",  "SignTime", "MeetingId",
                                                  "Number", "Point", "Num",      "Days"};
 
     QString Print(const QString& layoutFile, int printerPosition,

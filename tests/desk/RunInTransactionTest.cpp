@@ -46,8 +46,10 @@ TEST_F(Transaction, EveryFailingStepRollsBackAndIsReportedAsItsOwn) {
     const QStringList before = titles();
     for (const Case& c : cases) {
         const TCallError outcome = RunInTransaction(dba, c.steps);
-        if (c.expectedCode == kServersCode) EXPECT_GT(outcome.code, 0) << c.what << ": the server's own error code";
-        else EXPECT_EQ(outcome.code, c.expectedCode) << c.what;
+        if (c.expectedCode == kServersCode)
+            EXPECT_GT(outcome.code, 0) << c.what << ": the server's own error code";
+        else
+            EXPECT_EQ(outcome.code, c.expectedCode) << c.what;
         if (c.expectedCode == TCallError::BadArgument) EXPECT_EQ(outcome.text, kRefusedHere.text) << c.what;
     }
     EXPECT_EQ(titles(), before + QStringList{"third"});

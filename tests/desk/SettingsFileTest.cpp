@@ -3,9 +3,9 @@
 #include "app/UGlobalvar.h"
 #include "common/Gbk.h"
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -25,8 +25,10 @@ protected:
 };
 
 TEST_F(SettingsFile, ReadsWithDefaultsLimitsAndCase) {
-    write("[system]\nnode server address = 10.0.0.5\nMessage Port=abc\n"
-          "[Sys]\nVoiceTemplate=" + QByteArray(200, 'x') + "\nlockdays=45\n");
+    write(
+        "[system]\nnode server address = 10.0.0.5\nMessage Port=abc\n"
+        "[Sys]\nVoiceTemplate=" +
+        QByteArray(200, 'x') + "\nlockdays=45\n");
     const ProfileFile ini(path());
     EXPECT_EQ(ini.readString("System", "Node Server Address", "127.0.0.1", 32), "10.0.0.5");
     EXPECT_EQ(ini.readInteger("System", "Message Port", 5882), 0);  // not a number
@@ -76,9 +78,10 @@ TEST_F(SettingsFile, WriterChangesOneKeyAndKeepsTheRest) {
     ASSERT_TRUE(ini.writeString("sys", "number", "80"));
     ASSERT_TRUE(ini.writeString("sys", "lockdays", "9"));
     ASSERT_TRUE(ini.writeString("Sms", "SmsSerialNumber", QStringLiteral("账号1")));
-    EXPECT_EQ(QString::fromUtf8(contents()), QStringLiteral("; desk settings\r\n[Sys]\r\nPlaySound=true\r\n; keep me\r\n"
-                                                            "number=80\r\nlockdays=9\r\n\r\n[Print]\r\nticketprinter=2\r\n"
-                                                            "\r\n[Sms]\r\nSmsSerialNumber=账号1\r\n"));
+    EXPECT_EQ(QString::fromUtf8(contents()),
+              QStringLiteral("; desk settings\r\n[Sys]\r\nPlaySound=true\r\n; keep me\r\n"
+                             "number=80\r\nlockdays=9\r\n\r\n[Print]\r\nticketprinter=2\r\n"
+                             "\r\n[Sms]\r\nSmsSerialNumber=账号1\r\n"));
     EXPECT_EQ(ini.readInteger("Sys", "Number", 0), 80);
     // A missing file is created with its section.
     ProfileFile fresh(dir.filePath("new.ini"));

@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <algorithm>
+#include <atomic>
 #include <numeric>
 #include <thread>
 
@@ -26,10 +26,13 @@ TEST(SignInConcurrency, EightDesksOfOneBranch) {
         members.push_back("insert into Employee(CardId,Name,DepId,LevelID,ShopNo) values('M" + std::to_string(i) +
                           "','会员',1,1,'01')");
     ASSERT_EQ(admin.batch(members).error().code(), 0);
-    ASSERT_EQ(admin.execute("insert into Meeting(Title,BeginTime,EndTime) values('下午','1900-01-01 13:00','1900-01-01 18:00')")
-                  .error()
-                  .code(),
-              0);
+    ASSERT_EQ(
+        admin
+            .execute(
+                "insert into Meeting(Title,BeginTime,EndTime) values('下午','1900-01-01 13:00','1900-01-01 18:00')")
+            .error()
+            .code(),
+        0);
 
     std::atomic<int> failures{0};
     std::vector<std::thread> desks;
@@ -60,7 +63,8 @@ TEST(SignInConcurrency, EightDesksOfOneBranch) {
     // The first meeting holds 1..149; the 150th opened the second meeting, which goes on from 2:
     // numbers unique, and without gaps but for the 1 the opener stands in for.
     auto numbers = [&](int meeting) {
-        const auto rows = admin.read("select number from SignLog where MeetingId=" + std::to_string(meeting) + " order by number");
+        const auto rows =
+            admin.read("select number from SignLog where MeetingId=" + std::to_string(meeting) + " order by number");
         EXPECT_EQ(rows.error().code(), 0);
         std::vector<int64_t> all;
         for (const auto& row : rows.dataset().rows()) all.push_back(row.values(0).integer());
@@ -74,8 +78,10 @@ TEST(SignInConcurrency, EightDesksOfOneBranch) {
     EXPECT_EQ(numbers(1), expectedSecond);
     // Counts and points are exact for every member.
     EXPECT_EQ(admin.scalar("select count(*) from Employee where Num<>1 or Point<>" + std::to_string(kPoints)), "0");
-    EXPECT_EQ(admin.scalar("select count(*) from Employee e where Num<>(select count(*) from SignLog s where s.CardId=e.CardId)"),
-              "0");
+    EXPECT_EQ(
+        admin.scalar(
+            "select count(*) from Employee e where Num<>(select count(*) from SignLog s where s.CardId=e.CardId)"),
+        "0");
 }
 
 }  // namespace

@@ -73,7 +73,6 @@ TEST_F(SignInWriter, UndoTakesBackTheLatestSignInOfTodayWithOneCount) {
     EXPECT_EQ(read("select Num,Point from Employee where CardId='C001'"), QStringList{"1|5"});
 }
 
-
 struct Landing {
     int desk;
     int meeting;  // where the desk's sign-in is expected to be written
@@ -152,13 +151,19 @@ INSTANTIATE_TEST_SUITE_P(
     Sequences, SerialRule,
     ::testing::Values(
         // Each meeting but the last is left at the number; in the last one the opener's number is stepped over.
-        RuleCase{"ThreeMeetingsOneDesk", 3, 3,
+        RuleCase{"ThreeMeetingsOneDesk",
+                 3,
+                 3,
                  {{0, 0, 1}, {0, 0, 2}, {0, 1, 3}, {0, 1, 2}, {0, 2, 3}, {0, 2, 2}, {0, 2, 4}, {0, 2, 5}}},
         // The second desk lags a meeting behind and follows into the meetings the first one opened.
-        RuleCase{"TwoDesksOneBehind", 3, 3,
+        RuleCase{"TwoDesksOneBehind",
+                 3,
+                 3,
                  {{0, 0, 1}, {1, 0, 2}, {0, 1, 3}, {1, 1, 2}, {0, 2, 3}, {1, 2, 2}, {0, 2, 4}, {1, 2, 5}}},
         // A desk that stayed in the first meeting follows through two opened meetings at once.
-        RuleCase{"DeskCatchesUpTwoMeetings", 3, 3,
+        RuleCase{"DeskCatchesUpTwoMeetings",
+                 3,
+                 3,
                  {{0, 0, 1}, {0, 0, 2}, {0, 1, 3}, {0, 1, 2}, {0, 2, 3}, {1, 2, 2}, {1, 2, 4}}},
         // One meeting, or none listed: nowhere to go, numbers simply run on.
         RuleCase{"OneMeeting", 1, 3, {{0, 0, 1}, {0, 0, 2}, {0, 0, 3}, {1, 0, 4}, {0, 0, 5}}},

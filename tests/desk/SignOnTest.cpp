@@ -1,8 +1,8 @@
 // Signing on, changing the own password and the network settings, against a real server.
 #include "DeskFixture.h"
 
-#include "app/LoginForm.h"
 #include "admin/PasswordForm.h"
+#include "app/LoginForm.h"
 #include "app/SetupForm.h"
 #include "data/QuotedStr.h"
 
@@ -62,7 +62,8 @@ TEST_F(SignOn, EmptyUnknownAndUnreachable) {
     server.stop();
     login->edtUserId->setText("zq001");
     login->btnLoginClick();
-    EXPECT_EQ(texts(), (std::vector<QString>{QStringLiteral("参数不全，请重新输入！"), kInvalidAccount, kConnectFailed}));
+    EXPECT_EQ(texts(),
+              (std::vector<QString>{QStringLiteral("参数不全，请重新输入！"), kInvalidAccount, kConnectFailed}));
     EXPECT_EQ(messages.shown[2].caption, QStringLiteral("连接失败"));
     EXPECT_FALSE(login->executed);
 }
@@ -86,7 +87,8 @@ TEST_F(SignOn, DamagedStoredPasswordRefusesEmptyPassword) {
         EXPECT_FALSE(again->executed) << damaged;
     }
     std::vector<QString> expected;
-    for (int i = 0; i < 4; ++i) expected.insert(expected.end(), {QStringLiteral("原有密码不正确，拒绝修改！"), kInvalidPassword});
+    for (int i = 0; i < 4; ++i)
+        expected.insert(expected.end(), {QStringLiteral("原有密码不正确，拒绝修改！"), kInvalidPassword});
     EXPECT_EQ(texts(), expected);
 }
 
@@ -123,7 +125,8 @@ TEST_F(SignOn, PasswordChangeOutcomes) {
     EXPECT_EQ(change("nope", "a", "a"), QDialog::Rejected);
     EXPECT_EQ(change("test-pass", "a", "b"), QDialog::Rejected);
     EXPECT_EQ(change("test-pass", " 新密码 ", "新密码"), QDialog::Accepted);
-    EXPECT_EQ(texts(), (std::vector<QString>{QStringLiteral("原有密码不正确，拒绝修改！"), QStringLiteral("两次输入的新密码不符，拒绝修改！"),
+    EXPECT_EQ(texts(), (std::vector<QString>{QStringLiteral("原有密码不正确，拒绝修改！"),
+                                             QStringLiteral("两次输入的新密码不符，拒绝修改！"),
                                              QStringLiteral("修改密码成功，请记住并在以后使用新密码！")}));
     // The stored row holds the new password, and signing on again takes it.
     TUserConnection again;

@@ -55,7 +55,8 @@ TEST_F(StartUp, SignsOnAndReadsTheOrganisation) {
     EXPECT_EQ(mainWindow.statusPanels[0]->text(), QStringLiteral("开发商：Halvard信息科技有限公司"));
     EXPECT_EQ(mainWindow.statusPanels[1]->text(), QStringLiteral("操作员：系统管理员"));
     EXPECT_EQ(mainWindow.statusPanels[2]->text(), QStringLiteral("使用单位：Velmora会员俱乐部"));
-    for (QAction* a : {mainWindow.actdatabaseset, mainWindow.actuserform, mainWindow.actroleform, mainWindow.actdepartmentlist})
+    for (QAction* a :
+         {mainWindow.actdatabaseset, mainWindow.actuserform, mainWindow.actroleform, mainWindow.actdepartmentlist})
         EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
     EXPECT_EQ(UGlobalvar::Number, 50);  // settings file present: defaults of missing keys
     EXPECT_TRUE(messages.shown.empty());
@@ -66,7 +67,8 @@ TEST_F(StartUp, OtherRolesGetNoAdministrationItems) {
     sql("update Operator set RoleId='01' where OperatorId='zq001'");
     signOnWith("test-pass");
     ASSERT_TRUE(mainWindow.FormCreate());
-    for (QAction* a : {mainWindow.actdatabaseset, mainWindow.actuserform, mainWindow.actroleform, mainWindow.actdepartmentlist})
+    for (QAction* a :
+         {mainWindow.actdatabaseset, mainWindow.actuserform, mainWindow.actroleform, mainWindow.actdepartmentlist})
         EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
 }
 
@@ -111,7 +113,8 @@ TEST_F(StartUp, LostServerIsReportedOnce) {
     const QDeadlineTimer deadline(30000);
     while (messages.shown.empty() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].text, QStringLiteral("不好意思，因服务器或网络原因，与中间件断开了！本程序无法继续运行！"));
+    EXPECT_EQ(messages.shown[0].text,
+              QStringLiteral("不好意思，因服务器或网络原因，与中间件断开了！本程序无法继续运行！"));
     EXPECT_EQ(messages.shown[0].caption, QStringLiteral("错误信息"));
     EXPECT_TRUE(mainWindow.shutdown);
 }

@@ -16,7 +16,8 @@ TEST(TicketLayout, DefaultLayoutFits58MmPaperAndShowsAllEightValues) {
     ASSERT_EQ(ParseTicketLayout(ReadDefaultTicketLayout(), &layout), "");
     EXPECT_EQ(layout.paperWidth, 58);
     for (const TicketText& text : layout.texts) {
-        EXPECT_LE(text.x + text.width, layout.paperWidth - layout.marginLeft - layout.marginRight) << text.text.toStdString();
+        EXPECT_LE(text.x + text.width, layout.paperWidth - layout.marginLeft - layout.marginRight)
+            << text.text.toStdString();
         EXPECT_LT(text.y, layout.paperHeight - layout.marginTop) << text.text.toStdString();
     }
     ASSERT_FALSE(layout.lines.isEmpty());
@@ -26,8 +27,8 @@ TEST(TicketLayout, DefaultLayoutFits58MmPaperAndShowsAllEightValues) {
     EXPECT_EQ(layout.texts.first().alignment, Qt::AlignHCenter);
 
     const QStringList rendered = RenderAll(layout);
-    for (const QString& line : QStringList{"卡号：C-90817", "姓名：王小明", "场次：第41场", "序号：263", "积分余额：1875",
-                                "近37天签到：19次", "2024年05月01日08时30分"})
+    for (const QString& line : QStringList{"卡号：C-90817", "姓名：王小明", "场次：第41场", "序号：263",
+                                           "积分余额：1875", "近37天签到：19次", "2024年05月01日08时30分"})
         EXPECT_TRUE(rendered.contains(line)) << line.toStdString() << " not in " << rendered.join(" | ").toStdString();
 }
 
@@ -72,7 +73,8 @@ TEST(TicketLayout, VariablesAreReplacedByExactNameAndUnknownOnesVanish) {
         {"[ Name ] [] [1a] [Name", "[ Name ] [] [1a] [Name"},
         {"没有变量", "没有变量"},
     };
-    for (const auto& c : cases) EXPECT_EQ(RenderTicketText(c.text, SampleTicketValue), c.rendered) << c.text.toStdString();
+    for (const auto& c : cases)
+        EXPECT_EQ(RenderTicketText(c.text, SampleTicketValue), c.rendered) << c.text.toStdString();
 }
 
 TEST(TicketLayout, MalformedLayoutsAreRejectedWithTheirLine) {

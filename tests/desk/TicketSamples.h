@@ -9,15 +9,13 @@
 inline const QString DefaultTicketLayout = QStringLiteral(DESK_ASSETS_DIR "/PrintTicket.fr3");
 
 inline const QMap<QString, QVariant> SampleTicketValues = {
-    {"EmpNo", "C-90817"}, {"Name", "王小明"},  {"SignTime", "2024年05月01日08时30分"},
-    {"MeetingId", 41},    {"Number", 263},     {"Point", 1875},
+    {"EmpNo", "C-90817"}, {"Name", "王小明"}, {"SignTime", "2024年05月01日08时30分"},
+    {"MeetingId", 41},    {"Number", 263},    {"Point", 1875},
     {"Num", 19},          {"Days", "37"},
 };
 
 // Answers as the sign-in window does: exact names only, nothing for the rest.
-inline QVariant SampleTicketValue(const QString& name) {
-    return SampleTicketValues.value(name);
-}
+inline QVariant SampleTicketValue(const QString& name) { return SampleTicketValues.value(name); }
 
 inline QByteArray ReadDefaultTicketLayout() {
     QFile file(DefaultTicketLayout);

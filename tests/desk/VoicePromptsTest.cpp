@@ -72,9 +72,7 @@ class VoicePromptsTest : public ::testing::Test {
 protected:
     VoicePromptsTest() { UGlobalvar::VoiceTemplate = "尊敬的{Name}您好，{Number}号"; }
 
-    void announce(const QDate& birthday) {
-        PlayVoince("/opt/desk/", "张三", "13800000000", "9", birthday, now);
-    }
+    void announce(const QDate& birthday) { PlayVoince("/opt/desk/", "张三", "13800000000", "9", birthday, now); }
 
     const QDateTime now{QDate(2024, 6, 15), QTime(10, 0)};
     const QDate birthdayToday{1990, 6, 15};

@@ -3,10 +3,10 @@
 // hold, and rows of cell texts by the records' row and column numbers.
 #include "common/Gbk.h"
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QStringList>
 #include <QtEndian>
-#include <gtest/gtest.h>
 #include <map>
 #include <vector>
 

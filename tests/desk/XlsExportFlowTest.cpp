@@ -24,7 +24,9 @@ protected:
     void FillRow(int row, TClientDataSet& page) override {
         ListGrid->setItem(row, 0, new QTableWidgetItem(page.Fields(0).AsString()));
     }
-    QString ReadFailureMessage() const override { return QStringLiteral("从服务器读取操作日志失败，请检查应用服务器是否正常，稍后再试！"); }
+    QString ReadFailureMessage() const override {
+        return QStringLiteral("从服务器读取操作日志失败，请检查应用服务器是否正常，稍后再试！");
+    }
 };
 
 // One CSV line as fields: commas split, double quotes group and double themselves.
@@ -33,10 +35,14 @@ QStringList CsvFields(const QString& line) {
     bool quoted = false;
     for (qsizetype i = 0; i < line.size(); ++i) {
         const QChar ch = line[i];
-        if (quoted && ch == '"' && i + 1 < line.size() && line[i + 1] == '"') fields.last() += line[++i];
-        else if (ch == '"') quoted = !quoted;
-        else if (ch == ',' && !quoted) fields << QString();
-        else fields.last() += ch;
+        if (quoted && ch == '"' && i + 1 < line.size() && line[i + 1] == '"')
+            fields.last() += line[++i];
+        else if (ch == '"')
+            quoted = !quoted;
+        else if (ch == ',' && !quoted)
+            fields << QString();
+        else
+            fields.last() += ch;
     }
     return fields;
 }
@@ -64,9 +70,10 @@ protected:
         env.insert("LC_ALL", "C.UTF-8");
         env.insert("LANGUAGE", "C");
         office.setProcessEnvironment(env);
-        office.start(soffice, {"--headless", "--norestore", "-env:UserInstallation=file://" + dir.filePath("office-profile"),
-                               "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1",
-                               "--outdir", out, file});
+        office.start(soffice,
+                     {"--headless", "--norestore", "-env:UserInstallation=file://" + dir.filePath("office-profile"),
+                      "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1",
+                      "--outdir", out, file});
         EXPECT_TRUE(office.waitForFinished(240000)) << "LibreOffice did not finish";
         EXPECT_EQ(office.exitCode(), 0) << office.readAllStandardError().toStdString();
         std::vector<std::vector<QStringList>> sheets;
@@ -85,7 +92,8 @@ protected:
     // Members 1..count: Num and the name "会员" + Num.
     void addMembers(int count) {
         sql("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<" + std::to_string(count) +
-            ") INSERT INTO Employee(CardId,Name,Num,DepId,LevelID,ShopNo) SELECT printf('C%06d',i),'会员'||i,i,1,1,'00' FROM n");
+            ") INSERT INTO Employee(CardId,Name,Num,DepId,LevelID,ShopNo) SELECT "
+            "printf('C%06d',i),'会员'||i,i,1,1,'00' FROM n");
     }
 
     // The export of `select` into `name` in the test folder, as the member list runs it.
@@ -102,8 +110,9 @@ TEST_F(XlsExportFlow, AnotherProgramReadsEveryHeaderAndValue) {
         "'C001','张三丰',12,25,'2024-05-01 13:45:10','老会员，常来, \"VIP\"',1,1,'00')");
     sql("insert into Employee(CardId,Name,Num,Point,CreateTime,Remark,DepId,LevelID,ShopNo) values("
         "'C002','李四',-3,7,'2023-12-31 08:05:00',NULL,1,1,'00')");
-    exportInto("会员信息.xls", QStringLiteral("select CardId as 卡号,Name as 姓名,Num as 签到次数,Point*0.5 as 平均积分,"
-                                       "CreateTime as 办卡时间,Remark as 备注 from Employee order by Id"));
+    exportInto("会员信息.xls",
+               QStringLiteral("select CardId as 卡号,Name as 姓名,Num as 签到次数,Point*0.5 as 平均积分,"
+                              "CreateTime as 办卡时间,Remark as 备注 from Employee order by Id"));
     ASSERT_TRUE(messages.shown.empty()) << texts().front().toStdString();
 
     const auto sheets = readBack(window.exportTo);
@@ -138,7 +147,9 @@ TEST_F(XlsExportFlow, AnEmptyResultStillWritesTheHeader) {
     QFile file(window.exportTo);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
-    const QByteArray header = QByteArray::fromHex("0908080000001000000000004200020" "0a803");  // BOF, code page 936
+    const QByteArray header = QByteArray::fromHex(
+        "0908080000001000000000004200020"
+        "0a803");  // BOF, code page 936
     const QByteArray card = QByteArray::fromHex("04020c000000000000000400") + QByteArray("\xbf\xa8\xba\xc5", 4);
     EXPECT_TRUE(bytes.startsWith(header));
     EXPECT_EQ(bytes.mid(header.size(), card.size()), card) << "卡号 in row 0, column 0";
@@ -161,8 +172,10 @@ TEST_F(XlsExportFlow, AReadThatBreaksOffLeavesTheFolderAsItWas) {
     for (const QString name : {"broken.xls", "kept.xls"}) {
         // abs() of the smallest integer overflows: an error in row 120, after two blocks went out
         // (row by row: the argument depends on the row, and the key order needs no sorting first).
-        exportInto(name, QStringLiteral("select Num as 序号,case when Num=120 then abs(Num-120-9223372036854775807-1) else Num end "
-                                        "as 值 from Employee order by Id"));
+        exportInto(
+            name,
+            QStringLiteral("select Num as 序号,case when Num=120 then abs(Num-120-9223372036854775807-1) else Num end "
+                           "as 值 from Employee order by Id"));
         EXPECT_EQ(texts().back(), QStringLiteral("对不起，读取统计报表数据集失败，请稍后再试！"));
         EXPECT_EQ(messages.shown.back().caption, QStringLiteral("提示"));
         EXPECT_EQ(window.ProgressForm(), nullptr);

@@ -1,7 +1,7 @@
 // Every list class against a real server, then the forms a list is saved in.
 #include <QBuffer>
-#include <functional>
 #include <QTemporaryDir>
+#include <functional>
 
 #include "../data/ServerSession.h"
 #include "AllEntities.h"
@@ -10,17 +10,14 @@
 namespace {
 
 template <class Record>
-EntityList<Record> Samples(std::initializer_list<int> samples)
-{
+EntityList<Record> Samples(std::initializer_list<int> samples) {
     EntityList<Record> list;
-    for (int k : samples)
-        list.add(Sample<Record>(k));
+    for (int k : samples) list.add(Sample<Record>(k));
     return list;
 }
 
 template <class Record>
-void ExpectListsEqual(const EntityList<Record>& actual, const EntityList<Record>& expected)
-{
+void ExpectListsEqual(const EntityList<Record>& actual, const EntityList<Record>& expected) {
     ASSERT_EQ(actual.Count(), expected.Count());
     for (int i = 0; i < actual.Count(); ++i) {
         SCOPED_TRACE(i);
@@ -31,21 +28,18 @@ void ExpectListsEqual(const EntityList<Record>& actual, const EntityList<Record>
 template <class Record>
 class EntityListTest : public ServerSession {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ServerSession::SetUp();
         Expect(Samples<Record>({0, 1, 2}).InsertToDB(this->db_), "insert samples");
     }
 
-    std::unique_ptr<EntityList<Record>> ReadSamples(const QString& orderBy = {})
-    {
+    std::unique_ptr<EntityList<Record>> ReadSamples(const QString& orderBy = {}) {
         return EntityList<Record>::ReadFromDB(this->db_, KeyInCondition<Record>({0, 1, 2}), orderBy);
     }
 };
 TYPED_TEST_SUITE(EntityListTest, ListedRecordTypes, TableNameOf);
 
-TYPED_TEST(EntityListTest, ReadFromDBSelectsAndOrdersTheRows)
-{
+TYPED_TEST(EntityListTest, ReadFromDBSelectsAndOrdersTheRows) {
     const auto read = this->ReadSamples(KeyName<TypeParam>() + " desc");
     ASSERT_TRUE(read);
     ExpectListsEqual(*read, Samples<TypeParam>({2, 1, 0}));
@@ -55,35 +49,30 @@ TYPED_TEST(EntityListTest, ReadFromDBSelectsAndOrdersTheRows)
     EXPECT_EQ(all->Count(), this->Scalar(QStringLiteral("select count(*) from %1").arg(TypeParam::TableName)).toInt());
 }
 
-TYPED_TEST(EntityListTest, UpdateToDBChangesTheRowsFoundByKeyAndCondition)
-{
+TYPED_TEST(EntityListTest, UpdateToDBChangesTheRowsFoundByKeyAndCondition) {
     const auto list = this->ReadSamples();
     ASSERT_TRUE(list);
     ASSERT_EQ(list->Count(), 3);
     const int changed = ChangeableColumn<TypeParam>();
-    for (int i = 0; i < list->Count(); ++i)
-        list->Get(i)->SetColumnValue(changed, SampleValue<TypeParam>(changed, 9));
+    for (int i = 0; i < list->Count(); ++i) list->Get(i)->SetColumnValue(changed, SampleValue<TypeParam>(changed, 9));
     // Sample 2 is outside the condition and keeps its value.
     this->Expect(list->UpdateToDB(this->db_, {KeyName<TypeParam>()}, KeyInCondition<TypeParam>({0, 1})), "update");
 
     auto expected = Samples<TypeParam>({0, 1, 2});
-    for (int i : {0, 1})
-        expected.Get(i)->SetColumnValue(changed, SampleValue<TypeParam>(changed, 9));
+    for (int i : {0, 1}) expected.Get(i)->SetColumnValue(changed, SampleValue<TypeParam>(changed, 9));
     const auto read = this->ReadSamples(KeyName<TypeParam>());
     ASSERT_TRUE(read);
     ExpectListsEqual(*read, expected);
 }
 
-TYPED_TEST(EntityListTest, DeleteFromDBRemovesTheMatchingRows)
-{
+TYPED_TEST(EntityListTest, DeleteFromDBRemovesTheMatchingRows) {
     this->Expect(EntityList<TypeParam>::DeleteFromDB(this->db_, KeyInCondition<TypeParam>({0, 2})), "delete");
     const auto read = this->ReadSamples();
     ASSERT_TRUE(read);
     ExpectListsEqual(*read, Samples<TypeParam>({1}));
 }
 
-TYPED_TEST(EntityListTest, FileStreamAndParcelFormsGiveEqualRecords)
-{
+TYPED_TEST(EntityListTest, FileStreamAndParcelFormsGiveEqualRecords) {
     const auto saved = this->ReadSamples(KeyName<TypeParam>());
     ASSERT_TRUE(saved);
     QTemporaryDir dir;
@@ -114,8 +103,7 @@ TYPED_TEST(EntityListTest, FileStreamAndParcelFormsGiveEqualRecords)
     }
 }
 
-TYPED_TEST(EntityListTest, CloneToAppendsFlaggedCopies)
-{
+TYPED_TEST(EntityListTest, CloneToAppendsFlaggedCopies) {
     const auto source = this->ReadSamples(KeyName<TypeParam>());
     ASSERT_TRUE(source);
     auto clones = Samples<TypeParam>({7});
@@ -133,8 +121,7 @@ TYPED_TEST(EntityListTest, CloneToAppendsFlaggedCopies)
 
 using EntityListCaseTest = ServerSession;
 
-TEST(EntityListLocalTest, ListOwnsAndReordersItsRecords)
-{
+TEST(EntityListLocalTest, ListOwnsAndReordersItsRecords) {
     auto list = Samples<TCardLevel>({0, 1, 2});
     list.Delete(1);
     ASSERT_EQ(list.Count(), 2);
@@ -151,8 +138,7 @@ TEST(EntityListLocalTest, ListOwnsAndReordersItsRecords)
     EXPECT_TRUE(cds.IsEmpty());
 }
 
-TEST_F(EntityListCaseTest, InsertLeavesColumnsNoRecordSetsToTheDatabase)
-{
+TEST_F(EntityListCaseTest, InsertLeavesColumnsNoRecordSetsToTheDatabase) {
     TExchangGiftList gifts;
     for (const char* code : {"G1", "G2"}) {
         auto gift = std::make_unique<TExchangGift>();
@@ -166,8 +152,7 @@ TEST_F(EntityListCaseTest, InsertLeavesColumnsNoRecordSetsToTheDatabase)
     EXPECT_EQ(Scalar("select count(*) from ExchangGift where ID=77").toInt(), 0);
 }
 
-TEST(EntityListLocalTest, ReadFromCDSWalksEveryRowFromTheFirst)
-{
+TEST(EntityListLocalTest, ReadFromCDSWalksEveryRowFromTheFirst) {
     TClientDataSet cds = TMeeting::CreateCds();
     EXPECT_TRUE(Samples<TMeeting>({0, 1, 2}).SaveToCds(cds));
     cds.Last();
@@ -176,8 +161,7 @@ TEST(EntityListLocalTest, ReadFromCDSWalksEveryRowFromTheFirst)
     EXPECT_EQ(TMeetingList::ReadFromCDS(cds).Count(), 0);
 }
 
-TEST(EntityListLocalTest, FailedLoadsLeaveAnEmptyList)
-{
+TEST(EntityListLocalTest, FailedLoadsLeaveAnEmptyList) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     auto list = Samples<TDepartment>({0});

@@ -6,8 +6,7 @@ namespace {
 
 using EntityRecordCaseTest = ServerSession;
 
-TEST_F(EntityRecordCaseTest, NullColumnReadFromTheDatabaseStaysOutOfTheUpdate)
-{
+TEST_F(EntityRecordCaseTest, NullColumnReadFromTheDatabaseStaysOutOfTheUpdate) {
     Expect(db_.ExecuteSql("update Operator set RoleName=NULL where OperatorId='zq001'"), "clear role name");
     auto op = TOperator::ReadFromDB(db_, "OperatorId='zq001'");
     ASSERT_TRUE(op);
@@ -22,8 +21,7 @@ TEST_F(EntityRecordCaseTest, NullColumnReadFromTheDatabaseStaysOutOfTheUpdate)
     EXPECT_EQ(Scalar("select OperatorName from Operator where OperatorId='zq001'").toString(), "新名字");
 }
 
-TEST_F(EntityRecordCaseTest, PropNamesMatchInAnyCase)
-{
+TEST_F(EntityRecordCaseTest, PropNamesMatchInAnyCase) {
     TOperator op;
     op.set_f_RoleName("店长");
     EXPECT_FALSE(op.PropIsNull("ROLENAME"));
@@ -36,8 +34,7 @@ TEST_F(EntityRecordCaseTest, PropNamesMatchInAnyCase)
     EXPECT_TRUE(op.PropIsNull("NoSuchColumn"));
 }
 
-TEST_F(EntityRecordCaseTest, FlagsFollowSettersAndCanBeSetDirectly)
-{
+TEST_F(EntityRecordCaseTest, FlagsFollowSettersAndCanBeSetDirectly) {
     TMeeting meeting;
     EXPECT_FALSE(meeting.BeginTime_Updated());
     EXPECT_FALSE(meeting.f_BeginTime().isValid());
@@ -51,8 +48,7 @@ TEST_F(EntityRecordCaseTest, FlagsFollowSettersAndCanBeSetDirectly)
     EXPECT_EQ(meeting.f_BeginTime(), begin) << "the flag alone changes";
 }
 
-TEST_F(EntityRecordCaseTest, GiftReadAndInsertedAgainGetsItsOwnId)
-{
+TEST_F(EntityRecordCaseTest, GiftReadAndInsertedAgainGetsItsOwnId) {
     TExchangGift gift;
     gift.set_f_GiftCode("G01");
     gift.set_f_GiftName("水杯");
@@ -68,8 +64,7 @@ TEST_F(EntityRecordCaseTest, GiftReadAndInsertedAgainGetsItsOwnId)
     EXPECT_EQ(Scalar("select count(distinct ID) from ExchangGift where GiftCode='G01'").toInt(), 2);
 }
 
-TEST_F(EntityRecordCaseTest, ReadFromDBTakesTheFirstOfSeveralRows)
-{
+TEST_F(EntityRecordCaseTest, ReadFromDBTakesTheFirstOfSeveralRows) {
     for (int id : {11, 12, 13}) {
         TCardLevel level;
         level.set_f_Id(id);
@@ -83,8 +78,7 @@ TEST_F(EntityRecordCaseTest, ReadFromDBTakesTheFirstOfSeveralRows)
     EXPECT_EQ(first->f_LevelName(), "级13");
 }
 
-TEST_F(EntityRecordCaseTest, RoleRightsKeepTheirFullLength)
-{
+TEST_F(EntityRecordCaseTest, RoleRightsKeepTheirFullLength) {
     const QString rights = QString("1010110").repeated(5).left(31);
     auto role = TRole::ReadFromDB(db_, "RoleId='00'");
     ASSERT_TRUE(role);
@@ -108,8 +102,7 @@ TEST_F(EntityRecordCaseTest, RoleRightsKeepTheirFullLength)
     EXPECT_EQ(inserted->f_Rights(), rights);
 }
 
-TEST_F(EntityRecordCaseTest, TextReadFromADataSetLosesItsOuterBlanks)
-{
+TEST_F(EntityRecordCaseTest, TextReadFromADataSetLosesItsOuterBlanks) {
     TClientDataSet cds = TOperator::CreateCds();
     EXPECT_FALSE(TOperator::ReadFromCds(cds)) << "no rows";
     cds.Append();
@@ -126,8 +119,7 @@ TEST_F(EntityRecordCaseTest, TextReadFromADataSetLosesItsOuterBlanks)
     EXPECT_FALSE(TOperator::ReadFromCds(cds)) << "closed";
 }
 
-TEST_F(EntityRecordCaseTest, FailedReadsGiveNone)
-{
+TEST_F(EntityRecordCaseTest, FailedReadsGiveNone) {
     EXPECT_FALSE(TOperator::ReadFromDB(db_, "OperatorId = = 'zq001'"));
     EXPECT_NE(db_.LastError().code, 0);
     EXPECT_FALSE(TOperator::ReadFromDB(db_, "OperatorId='nobody'"));
@@ -135,8 +127,7 @@ TEST_F(EntityRecordCaseTest, FailedReadsGiveNone)
     EXPECT_FALSE(TOperatorList::ReadFromDB(db_, {}, "NoSuchColumn"));
 }
 
-TEST_F(EntityRecordCaseTest, FailedWritesGiveFalse)
-{
+TEST_F(EntityRecordCaseTest, FailedWritesGiveFalse) {
     const auto admin = TOperator::ReadFromDB(db_, "OperatorId='zq001'");
     ASSERT_TRUE(admin);
     EXPECT_FALSE(admin->InsertToDB(db_)) << "duplicate key";
@@ -152,8 +143,7 @@ TEST_F(EntityRecordCaseTest, FailedWritesGiveFalse)
     EXPECT_FALSE(admin->SaveToCds(empty)) << "no current row";
 }
 
-TEST_F(EntityRecordCaseTest, UpdateWithoutConditionRewritesEveryRow)
-{
+TEST_F(EntityRecordCaseTest, UpdateWithoutConditionRewritesEveryRow) {
     const auto domain = TDomain::ReadFromDB(db_);
     ASSERT_TRUE(domain);
     domain->set_f_DomainCode("0002");
@@ -166,8 +156,7 @@ TEST_F(EntityRecordCaseTest, UpdateWithoutConditionRewritesEveryRow)
     EXPECT_EQ(Scalar("select count(distinct DomainCode) from domain").toInt(), 2);
 }
 
-TEST_F(EntityRecordCaseTest, RecordDeleteWithoutConditionEmptiesTheTableListDeleteDoesNot)
-{
+TEST_F(EntityRecordCaseTest, RecordDeleteWithoutConditionEmptiesTheTableListDeleteDoesNot) {
     // The list always appends its WHERE, so an empty condition is a broken statement.
     EXPECT_FALSE(TMeetingList::DeleteFromDB(db_, {}));
     EXPECT_EQ(Scalar("select count(*) from Meeting").toInt(), 1);

@@ -10,8 +10,7 @@ class EntityRecordTest : public ServerSession {
 protected:
     int RowCount() { return Scalar(QStringLiteral("select count(*) from %1").arg(Record::TableName)).toInt(); }
 
-    std::unique_ptr<Record> Inserted(int k)
-    {
+    std::unique_ptr<Record> Inserted(int k) {
         const auto record = Sample<Record>(k);
         Expect(record->InsertToDB(this->db_), "insert");
         return Record::ReadFromDB(this->db_, KeyCondition<Record>(k));
@@ -20,8 +19,7 @@ protected:
 TYPED_TEST_SUITE(EntityRecordTest, AllRecordTypes, TableNameOf);
 
 // Misspelt names, wrong types or widths beyond the database's show up against the real table.
-TYPED_TEST(EntityRecordTest, RecordDataSetMatchesTheServersTable)
-{
+TYPED_TEST(EntityRecordTest, RecordDataSetMatchesTheServersTable) {
     TClientDataSet cds = TypeParam::CreateCds();
     EXPECT_TRUE(cds.Active());
     EXPECT_TRUE(cds.IsEmpty());
@@ -38,22 +36,19 @@ TYPED_TEST(EntityRecordTest, RecordDataSetMatchesTheServersTable)
     }
 }
 
-TYPED_TEST(EntityRecordTest, InsertedRecordReadsBackFlaggedWithItsValues)
-{
+TYPED_TEST(EntityRecordTest, InsertedRecordReadsBackFlaggedWithItsValues) {
     const auto sample = Sample<TypeParam>(0);
     const auto read = this->Inserted(0);
     ASSERT_TRUE(read);
     ExpectWrittenColumnsEqual(*read, *sample);
     for (int i = 0; i < TypeParam::ColumnCount(); ++i) {
-        if (!ColumnOf<TypeParam>(i).identity)
-            continue;
+        if (!ColumnOf<TypeParam>(i).identity) continue;
         EXPECT_TRUE(read->ColumnUpdated(i));
         EXPECT_NE(Shown(read->ColumnValue(i)), Shown(sample->ColumnValue(i))) << "the database numbers the row";
     }
 }
 
-TYPED_TEST(EntityRecordTest, UpdateWritesOnlyTheFlaggedColumns)
-{
+TYPED_TEST(EntityRecordTest, UpdateWritesOnlyTheFlaggedColumns) {
     ASSERT_TRUE(this->Inserted(0));
     const int changed = ChangeableColumn<TypeParam>();
     TypeParam change;
@@ -67,8 +62,7 @@ TYPED_TEST(EntityRecordTest, UpdateWritesOnlyTheFlaggedColumns)
     ExpectWrittenColumnsEqual(*read, *expected);
 }
 
-TYPED_TEST(EntityRecordTest, DeleteRemovesOnlyTheMatchingRow)
-{
+TYPED_TEST(EntityRecordTest, DeleteRemovesOnlyTheMatchingRow) {
     const int before = this->RowCount();
     ASSERT_TRUE(this->Inserted(0));
     this->Expect(TypeParam::DeleteFromDB(this->db_, KeyCondition<TypeParam>(0)), "delete");
@@ -76,8 +70,7 @@ TYPED_TEST(EntityRecordTest, DeleteRemovesOnlyTheMatchingRow)
     EXPECT_EQ(this->RowCount(), before);
 }
 
-TYPED_TEST(EntityRecordTest, RecordDataSetCarriesTheWrittenColumns)
-{
+TYPED_TEST(EntityRecordTest, RecordDataSetCarriesTheWrittenColumns) {
     auto sample = Sample<TypeParam>(0);
     const int nulled = ChangeableColumn<TypeParam>();
     ASSERT_TRUE(sample->SetPropNull(QString(ColumnOf<TypeParam>(nulled).name).toLower()));
@@ -95,8 +88,7 @@ TYPED_TEST(EntityRecordTest, RecordDataSetCarriesTheWrittenColumns)
     }
 }
 
-TYPED_TEST(EntityRecordTest, CloneFlagsEveryColumn)
-{
+TYPED_TEST(EntityRecordTest, CloneFlagsEveryColumn) {
     TypeParam source;
     const int key = KeyColumn<TypeParam>();
     source.SetColumnValue(key, SampleValue<TypeParam>(key, 0));

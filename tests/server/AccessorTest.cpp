@@ -75,7 +75,8 @@ TEST_F(Accessor, BatchIsAllOrNone) {
     // Inside an open transaction a failed batch takes back only itself.
     ASSERT_EQ(client.call(&mw::Task::Stub::BeginTrans).error().code(), 0);
     run("insert into SignDay(SignDay,shopno) values('2024-05-03','01')");
-    EXPECT_NE(client.batch({"insert into SignDay(SignDay,shopno) values('2024-05-04','01')", "bogus"}).error().code(), 0);
+    EXPECT_NE(client.batch({"insert into SignDay(SignDay,shopno) values('2024-05-04','01')", "bogus"}).error().code(),
+              0);
     ASSERT_EQ(client.call(&mw::Task::Stub::CommitTrans).error().code(), 0);
     EXPECT_EQ(client.scalar("select count(*) from SignDay"), "1");
 }
@@ -90,9 +91,9 @@ TEST_F(Accessor, ConcurrentDesksLoseNothing) {
         threads.emplace_back([&, d] {
             for (int i = 0; i < kEach; ++i) {
                 const std::string card = "D" + std::to_string(d) + "-" + std::to_string(i);
-                const auto r = desks[d]->batch({"insert into SignLog(CardId,number,MeetingId,shopno,signway) values('" +
-                                                    card + "',1,0,'01',0)",
-                                                "update Employee set Num=Num+1 where CardId='" + card + "'"});
+                const auto r = desks[d]->batch(
+                    {"insert into SignLog(CardId,number,MeetingId,shopno,signway) values('" + card + "',1,0,'01',0)",
+                     "update Employee set Num=Num+1 where CardId='" + card + "'"});
                 if (r.error().code() != 0) ++failures;
             }
         });

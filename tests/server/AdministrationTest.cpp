@@ -17,7 +17,7 @@ namespace {
 class Administration : public ServerTest {
 protected:
     mw::ExecuteReply account(grpc::Status (mw::Task::Stub::*method)(grpc::ClientContext*, const mw::UserRequest&,
-                                                                     mw::ExecuteReply*),
+                                                                    mw::ExecuteReply*),
                              WireClient& as, const std::string& id) {
         grpc::ClientContext ctx;
         mw::UserRequest req;
@@ -33,7 +33,7 @@ protected:
     }
 
     mw::ExecuteReply backup(grpc::Status (mw::Task::Stub::*method)(grpc::ClientContext*, const mw::BackupRequest&,
-                                                                    mw::ExecuteReply*),
+                                                                   mw::ExecuteReply*),
                             WireClient& as, const std::string& path) {
         grpc::ClientContext ctx;
         mw::BackupRequest req;
@@ -47,7 +47,8 @@ protected:
 
     // A clerk of role 02 with password "pw".
     std::unique_ptr<WireClient> clerk() {
-        run("insert into Operator(OperatorId,OperatorName,OperatorPassword,RoleId,DepartId,Rights) values('clerk','前台','" +
+        run("insert into Operator(OperatorId,OperatorName,OperatorPassword,RoleId,DepartId,Rights) "
+            "values('clerk','前台','" +
             encryptPassword("pw") + "','02','01','1')");
         EXPECT_EQ(account(&mw::Task::Stub::AddUser, client, "clerk").error().code(), 0);
         auto desk = std::make_unique<WireClient>(server.address(), server.taskPort());
@@ -124,7 +125,8 @@ TEST_F(Administration, WebPortServesOnlyTheUpdateFolder) {
     const std::string ok = httpGet(server.webPort(), "/update/Update.ini");
     EXPECT_EQ(ok.rfind("HTTP/1.0 200", 0), 0u) << ok;
     EXPECT_NE(ok.find("Version=1.0.0.2"), std::string::npos);
-    for (const std::string path : {"/update/../quorvel.db", "/update/%2e%2e/quorvel.db", "/quorvel.db", "/update/", "/update/none"})
+    for (const std::string path :
+         {"/update/../quorvel.db", "/update/%2e%2e/quorvel.db", "/quorvel.db", "/update/", "/update/none"})
         EXPECT_EQ(httpGet(server.webPort(), path).rfind("HTTP/1.0 404", 0), 0u) << path;
 }
 

@@ -62,8 +62,8 @@ TEST_F(ColumnLimits, IntegerColumnsHoldExactlyThe32BitRange) {
     };
     for (const Case& c : cases) {
         const auto update = client.execute("update Employee set Num=" + c.value + " where CardId='C1'");
-        const auto insert = client.execute("insert into SignLog(CardId,number,MeetingId,shopno) values('C1'," + c.value +
-                                           ",0,'01')");
+        const auto insert =
+            client.execute("insert into SignLog(CardId,number,MeetingId,shopno) values('C1'," + c.value + ",0,'01')");
         for (const auto* reply : {&update, &insert}) {
             if (c.fits) {
                 EXPECT_EQ(reply->error().code(), 0) << c.value << ": " << reply->error().text();
@@ -80,10 +80,11 @@ TEST_F(ColumnLimits, IntegerColumnsHoldExactlyThe32BitRange) {
 TEST_F(ColumnLimits, TextLongerThanItsColumnIsRefusedNamingTableAndColumn) {
     // Widths count characters, Chinese ones included.
     run("insert into Department(DepId,DepName,PY,Password) values('09','" + repeat("类", 40) + "','','')");
-    run("insert into ExchangGift(GiftCode,GiftName,Point,Number,ShopNo) values(N'" + repeat("码", 20) + "',N'礼品',1,1,'01')");
+    run("insert into ExchangGift(GiftCode,GiftName,Point,Number,ShopNo) values(N'" + repeat("码", 20) +
+        "',N'礼品',1,1,'01')");
 
-    const std::string dep = refusal("insert into Department(DepId,DepName,PY,Password) values('10','" + repeat("类", 41) +
-                                    "','','')");
+    const std::string dep =
+        refusal("insert into Department(DepId,DepName,PY,Password) values('10','" + repeat("类", 41) + "','','')");
     EXPECT_NE(dep.find("String or binary data would be truncated"), std::string::npos) << dep;
     EXPECT_NE(dep.find("'Department'"), std::string::npos) << dep;
     EXPECT_NE(dep.find("'DepName'"), std::string::npos) << dep;

@@ -32,8 +32,8 @@ protected:
 
     // A sign-in row as a desk leaves it.
     void signedIn(const std::string& card, const std::string& at) {
-        run("insert into SignLog(CardId,number,MeetingId,shopno,signway,CreateTime) values('" + card + "',1,0,'01',0,'" +
-            at + "')");
+        run("insert into SignLog(CardId,number,MeetingId,shopno,signway,CreateTime) values('" + card +
+            "',1,0,'01',0,'" + at + "')");
     }
 
     FixedClock clock{2026, 6, 15, 10, 0};
@@ -75,9 +75,10 @@ TEST_F(DeskData, BirthdayWindowsAndIdleMembers) {
     run("update Employee set Birthday='2006-06-20' where CardId='C002'");
     run("update Employee set Birthday='2001-06-14' where CardId='C003'");
     auto birthdays = [&](int from, int to) {
-        return column(client.read("select CardId,Name,Mobile,Point,Num,Birthday,shopno from Employee where  "
-                                  "DATEDIFF(dd,GETDATE(),DATEADD(yy,DATEDIFF(yy,birthday,GETDATE()),Birthday)) BETWEEN " +
-                                  std::to_string(from) + " AND " + std::to_string(to) + " and  1=1  order by CardId")
+        return column(client
+                          .read("select CardId,Name,Mobile,Point,Num,Birthday,shopno from Employee where  "
+                                "DATEDIFF(dd,GETDATE(),DATEADD(yy,DATEDIFF(yy,birthday,GETDATE()),Birthday)) BETWEEN " +
+                                std::to_string(from) + " AND " + std::to_string(to) + " and  1=1  order by CardId")
                           .dataset());
     };
     EXPECT_EQ(birthdays(0, 3), (std::vector<std::string>{"C001"}));
@@ -94,10 +95,10 @@ TEST_F(DeskData, BirthdayWindowsAndIdleMembers) {
     run("update Employee set Birthday='1990-05-10 00:00:00' where CardId='C001'");
     run("update Employee set Birthday='1991-05-11' where CardId='C002'");
     run("update Employee set Birthday='1992-05-01' where CardId='C003'");
-    const auto range = client.read(
-        "select CardId from Employee where  (DATEADD(Year,DATEDIFF(Year,Birthday,'" + d1 + "'),Birthday) BETWEEN '" + d1 +
-        "' AND '" + d2 + "' OR DATEADD(Year,DATEDIFF(Year,Birthday,'" + d2 + "'),Birthday) BETWEEN '" + d1 + "' AND '" +
-        d2 + "') and  1=1  order by CardId");
+    const auto range =
+        client.read("select CardId from Employee where  (DATEADD(Year,DATEDIFF(Year,Birthday,'" + d1 +
+                    "'),Birthday) BETWEEN '" + d1 + "' AND '" + d2 + "' OR DATEADD(Year,DATEDIFF(Year,Birthday,'" + d2 +
+                    "'),Birthday) BETWEEN '" + d1 + "' AND '" + d2 + "') and  1=1  order by CardId");
     ASSERT_EQ(range.error().code(), 0) << range.error().text();
     EXPECT_EQ(column(range.dataset()), (std::vector<std::string>{"C001", "C003"}));
 
@@ -106,8 +107,10 @@ TEST_F(DeskData, BirthdayWindowsAndIdleMembers) {
     signedIn("C002", "2026-05-26 09:00:00");
     const auto idle = client.read(
         "select t.cardid,midqdtime,employee.name,DepName,employee.mobile,employee.point,employee.shopno from (((select "
-        "max(Createtime) as midqdtime,cardid from SignLog group by cardid)t inner join SignLog c on c.cardid=t.cardid and "
-        "c.Createtime=t.midqdtime and datediff(dd,midqdtime,getdate())>3 and datediff(dd,midqdtime,getdate())<10) inner "
+        "max(Createtime) as midqdtime,cardid from SignLog group by cardid)t inner join SignLog c on c.cardid=t.cardid "
+        "and "
+        "c.Createtime=t.midqdtime and datediff(dd,midqdtime,getdate())>3 and datediff(dd,midqdtime,getdate())<10) "
+        "inner "
         "join employee on employee.Cardid=t.cardid) inner join Department on Employee.DepId=Department.Id");
     ASSERT_EQ(idle.error().code(), 0) << idle.error().text();
     EXPECT_EQ(column(idle.dataset()), (std::vector<std::string>{"C001"}));
@@ -115,9 +118,9 @@ TEST_F(DeskData, BirthdayWindowsAndIdleMembers) {
 
 TEST_F(DeskData, EmptyingTheDataRestartsIdentities) {
     signedIn("C001", "2026-06-15 09:00:00");
-    const auto reset = client.batch({"TRUNCATE TABLE [Department]", "TRUNCATE TABLE [Employee]", "TRUNCATE TABLE [ExchangLog]",
-                                     "TRUNCATE TABLE [SignLog]", "TRUNCATE TABLE [SmsLog]", "TRUNCATE TABLE [SysLog]",
-                                     "TRUNCATE TABLE [Meeting]"});
+    const auto reset = client.batch({"TRUNCATE TABLE [Department]", "TRUNCATE TABLE [Employee]",
+                                     "TRUNCATE TABLE [ExchangLog]", "TRUNCATE TABLE [SignLog]",
+                                     "TRUNCATE TABLE [SmsLog]", "TRUNCATE TABLE [SysLog]", "TRUNCATE TABLE [Meeting]"});
     ASSERT_EQ(reset.error().code(), 0) << reset.error().text();
     for (const char* table : {"Department", "Employee", "SignLog", "Meeting", "syslog"})
         EXPECT_EQ(client.scalar(std::string("select count(*) from ") + table), "0") << table;

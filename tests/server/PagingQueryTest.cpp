@@ -8,8 +8,8 @@ protected:
     void fill(int rows) {
         std::vector<std::string> inserts;
         for (int i = 1; i <= rows; ++i)
-            inserts.push_back("insert into SignLog(CardId,number,MeetingId,shopno,signway) values('C" + std::to_string(i) +
-                              "'," + std::to_string(i) + ",0,'01',0)");
+            inserts.push_back("insert into SignLog(CardId,number,MeetingId,shopno,signway) values('C" +
+                              std::to_string(i) + "'," + std::to_string(i) + ",0,'01',0)");
         ASSERT_EQ(client.batch(inserts).error().code(), 0);
     }
 

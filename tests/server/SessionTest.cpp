@@ -35,7 +35,10 @@ TEST(SignOn, OperatorWithoutAccountOrRowIsUnknown) {
     WireClient admin(server.address(), server.taskPort());
     admin.signOn("zq001", "test-pass", server.transferKey());
     // A row without a middleware account, and an account without a row.
-    ASSERT_EQ(admin.execute("insert into Operator(OperatorId,OperatorPassword,RoleId) values('ghost','','01')").error().code(), 0);
+    ASSERT_EQ(admin.execute("insert into Operator(OperatorId,OperatorPassword,RoleId) values('ghost','','01')")
+                  .error()
+                  .code(),
+              0);
     ASSERT_EQ(admin.execute("insert into qv_account(id,name) values('shade','x')").error().code(), 0);
     EXPECT_EQ(admin.connect("ghost", "", server.transferKey()).outcome(), mw::UNKNOWN_ACCOUNT);
     EXPECT_EQ(admin.connect("shade", "", server.transferKey()).outcome(), mw::UNKNOWN_ACCOUNT);

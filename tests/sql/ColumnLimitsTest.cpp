@@ -11,9 +11,9 @@ namespace quorvel::sql::test {
 namespace {
 
 struct LimitCase {
-  std::string declaredType;
-  std::string value;   // SQL Server literal
-  std::string refusal; // empty when the value fits
+    std::string declaredType;
+    std::string value;    // SQL Server literal
+    std::string refusal;  // empty when the value fits
 };
 void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.declaredType << " " << c.value; }
 
@@ -22,42 +22,42 @@ class HoldsTo : public testing::TestWithParam<LimitCase> {};
 // One column of the declared type, limited as the server limits its columns; the
 // value is written by insert and by update.
 TEST_P(HoldsTo, WhatTheDeclaredTypeHolds) {
-  const LimitCase& c = GetParam();
-  SqliteDatabase db;
-  db.execSqlite("create table Kinds(Id INTEGER PRIMARY KEY, V " + c.declaredType + ")");
-  for (const std::string& trigger : columnLimitTriggers("Kinds", "V", c.declaredType)) db.execSqlite(trigger);
-  db.query("insert into Kinds(Id, V) values(1, NULL)");
-  const std::string statements[] = {"insert into Kinds(Id, V) values(2, " + c.value + ")",
-                                    "update Kinds set V = " + c.value + " where Id = 1"};
-  for (const std::string& statement : statements) {
-    if (c.refusal.empty()) {
-      EXPECT_NO_THROW(db.query(statement)) << statement;
-    } else {
-      EXPECT_THAT([&] { db.query(statement); }, testing::ThrowsMessage<SqliteError>(testing::HasSubstr(c.refusal)))
-          << statement;
+    const LimitCase& c = GetParam();
+    SqliteDatabase db;
+    db.execSqlite("create table Kinds(Id INTEGER PRIMARY KEY, V " + c.declaredType + ")");
+    for (const std::string& trigger : columnLimitTriggers("Kinds", "V", c.declaredType)) db.execSqlite(trigger);
+    db.query("insert into Kinds(Id, V) values(1, NULL)");
+    const std::string statements[] = {"insert into Kinds(Id, V) values(2, " + c.value + ")",
+                                      "update Kinds set V = " + c.value + " where Id = 1"};
+    for (const std::string& statement : statements) {
+        if (c.refusal.empty()) {
+            EXPECT_NO_THROW(db.query(statement)) << statement;
+        } else {
+            EXPECT_THAT([&] { db.query(statement); },
+                        testing::ThrowsMessage<SqliteError>(testing::HasSubstr(c.refusal)))
+                << statement;
+        }
     }
-  }
-  EXPECT_EQ(db.scalar("select count(*) from Kinds where V is not null"), c.refusal.empty() ? "2" : "0");
+    EXPECT_EQ(db.scalar("select count(*) from Kinds where V is not null"), c.refusal.empty() ? "2" : "0");
 }
 
 const std::string kTruncated = "String or binary data would be truncated in table 'Kinds', column 'V'.";
 std::string overflow(const std::string& type) {
-  return "Arithmetic overflow error converting expression to data type " + type + ".";
+    return "Arithmetic overflow error converting expression to data type " + type + ".";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Integers, HoldsTo,
-    testing::Values(LimitCase{"INTEGER", "2147483647", ""}, LimitCase{"INT", "-2147483648", ""},
-                    LimitCase{"INTEGER", "2147483648", overflow("int")},
-                    LimitCase{"INT", "-2147483649", overflow("int")},
-                    LimitCase{"INTEGER", "2147483647.5e3", overflow("int")},
-                    LimitCase{"SMALLINT", "32767", ""}, LimitCase{"SMALLINT", "-32768", ""},
-                    LimitCase{"SMALLINT", "32768", overflow("smallint")},
-                    LimitCase{"TINYINT", "255", ""}, LimitCase{"TINYINT", "0", ""},
-                    LimitCase{"TINYINT", "-1", overflow("tinyint")},
-                    LimitCase{"TINYINT", "256", overflow("tinyint")},
-                    LimitCase{"BIGINT", "9223372036854775807", ""},
-                    LimitCase{"BIGINT", "9223372036854775807 + 1", overflow("bigint")}));
+INSTANTIATE_TEST_SUITE_P(Integers, HoldsTo,
+                         testing::Values(LimitCase{"INTEGER", "2147483647", ""}, LimitCase{"INT", "-2147483648", ""},
+                                         LimitCase{"INTEGER", "2147483648", overflow("int")},
+                                         LimitCase{"INT", "-2147483649", overflow("int")},
+                                         LimitCase{"INTEGER", "2147483647.5e3", overflow("int")},
+                                         LimitCase{"SMALLINT", "32767", ""}, LimitCase{"SMALLINT", "-32768", ""},
+                                         LimitCase{"SMALLINT", "32768", overflow("smallint")},
+                                         LimitCase{"TINYINT", "255", ""}, LimitCase{"TINYINT", "0", ""},
+                                         LimitCase{"TINYINT", "-1", overflow("tinyint")},
+                                         LimitCase{"TINYINT", "256", overflow("tinyint")},
+                                         LimitCase{"BIGINT", "9223372036854775807", ""},
+                                         LimitCase{"BIGINT", "9223372036854775807 + 1", overflow("bigint")}));
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, HoldsTo,
@@ -69,18 +69,18 @@ INSTANTIATE_TEST_SUITE_P(
                     LimitCase{"TEXT", "'" + std::string(5000, 'x') + "'", ""}));
 
 TEST(ColumnLimits, TypesWithoutALimitGetNoTriggers) {
-  for (const char* type : {"BIT", "DATETIME TEXT", "IMAGE", "REAL", "NVARCHAR", "TEXT", ""})
-    EXPECT_THAT(columnLimitTriggers("t", "c", type), testing::IsEmpty()) << type;
+    for (const char* type : {"BIT", "DATETIME TEXT", "IMAGE", "REAL", "NVARCHAR", "TEXT", ""})
+        EXPECT_THAT(columnLimitTriggers("t", "c", type), testing::IsEmpty()) << type;
 }
 
 TEST(ColumnLimits, NamesWithQuotesStayNames) {
-  SqliteDatabase db;
-  db.execSqlite("create table \"O'T\"\"x\"(\"c'\"\"d\" VARCHAR(1))");
-  for (const std::string& trigger : columnLimitTriggers("O'T\"x", "c'\"d", "VARCHAR(1)")) db.execSqlite(trigger);
-  EXPECT_THAT([&] { db.query("insert into [O'T\"x] values('ab')"); },
-              testing::ThrowsMessage<SqliteError>(testing::HasSubstr("table 'O'T\"x', column 'c'\"d'")));
-  for (const std::string& drop : dropColumnLimitTriggers("O'T\"x", "c'\"d")) db.execSqlite(drop);
-  db.query("insert into [O'T\"x] values('ab')");
+    SqliteDatabase db;
+    db.execSqlite("create table \"O'T\"\"x\"(\"c'\"\"d\" VARCHAR(1))");
+    for (const std::string& trigger : columnLimitTriggers("O'T\"x", "c'\"d", "VARCHAR(1)")) db.execSqlite(trigger);
+    EXPECT_THAT([&] { db.query("insert into [O'T\"x] values('ab')"); },
+                testing::ThrowsMessage<SqliteError>(testing::HasSubstr("table 'O'T\"x', column 'c'\"d'")));
+    for (const std::string& drop : dropColumnLimitTriggers("O'T\"x", "c'\"d")) db.execSqlite(drop);
+    db.query("insert into [O'T\"x] values('ab')");
 }
 
 }  // namespace

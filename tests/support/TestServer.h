@@ -5,7 +5,9 @@
 #include <memory>
 #include <string>
 
-namespace quorvel::server { class Server; }
+namespace quorvel::server {
+class Server;
+}
 
 namespace quorvel::testing {
 

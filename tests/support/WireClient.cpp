@@ -61,7 +61,8 @@ mw::ExecuteReply WireClient::batch(const std::vector<std::string>& statements) {
     return reply;
 }
 
-mw::ExecuteReply WireClient::call(grpc::Status (mw::Task::Stub::*method)(grpc::ClientContext*, const mw::SessionRequest&,
+mw::ExecuteReply WireClient::call(grpc::Status (mw::Task::Stub::*method)(grpc::ClientContext*,
+                                                                         const mw::SessionRequest&,
                                                                          mw::ExecuteReply*)) {
     grpc::ClientContext ctx;
     mw::SessionRequest req;
@@ -96,13 +97,20 @@ mw::StoredProcReply WireClient::page(const std::string& select, int page, int si
 
 std::string WireClient::text(const mw::Value& v) {
     switch (v.kind_case()) {
-    case mw::Value::kText: return v.text();
-    case mw::Value::kInteger: return std::to_string(v.integer());
-    case mw::Value::kBoolean: return v.boolean() ? "1" : "0";
-    case mw::Value::kReal: return std::to_string(v.real());
-    case mw::Value::kDatetime: return v.datetime();
-    case mw::Value::kBlob: return v.blob();
-    default: return "NULL";
+    case mw::Value::kText:
+        return v.text();
+    case mw::Value::kInteger:
+        return std::to_string(v.integer());
+    case mw::Value::kBoolean:
+        return v.boolean() ? "1" : "0";
+    case mw::Value::kReal:
+        return std::to_string(v.real());
+    case mw::Value::kDatetime:
+        return v.datetime();
+    case mw::Value::kBlob:
+        return v.blob();
+    default:
+        return "NULL";
     }
 }
 

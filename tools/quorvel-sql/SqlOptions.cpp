@@ -4,25 +4,22 @@
 
 namespace {
 
-bool ParsePort(const QString& text, int& port)
-{
+bool ParsePort(const QString& text, int& port) {
     bool ok = false;
     port = text.toInt(&ok);
     return ok && port > 0 && port < 65536;
 }
 
-bool ParsePositive(const QString& text, int& value)
-{
+bool ParsePositive(const QString& text, int& value) {
     bool ok = false;
     value = text.toInt(&ok);
     return ok && value > 0;
 }
 
 // Splits "--name=value" and "--name value" alike; false on an unknown option or a missing value.
-bool CollectOptions(const QStringList& arguments, QMap<QString, QString>& values, bool& help, QString& error)
-{
-    static const QStringList kValued = {"--server", "--user", "--password", "--transfer-key", "--message-port",
-                                        "-c", "--batch", "--paging", "--page", "--size"};
+bool CollectOptions(const QStringList& arguments, QMap<QString, QString>& values, bool& help, QString& error) {
+    static const QStringList kValued = {"--server", "--user",  "--password", "--transfer-key", "--message-port",
+                                        "-c",       "--batch", "--paging",   "--page",         "--size"};
     for (int i = 0; i < arguments.size(); ++i) {
         QString name = arguments[i];
         if (name == "-h" || name == "--help") {
@@ -57,15 +54,12 @@ bool CollectOptions(const QStringList& arguments, QMap<QString, QString>& values
 
 }  // namespace
 
-std::optional<SqlOptions> ParseSqlOptions(const QStringList& arguments, QString& error)
-{
+std::optional<SqlOptions> ParseSqlOptions(const QStringList& arguments, QString& error) {
     QMap<QString, QString> values;
     bool help = false;
-    if (!CollectOptions(arguments, values, help, error))
-        return std::nullopt;
+    if (!CollectOptions(arguments, values, help, error)) return std::nullopt;
     SqlOptions options;
-    if (help)
-        return options;
+    if (help) return options;
 
     for (const char* required : {"--server", "--user", "--password"}) {
         if (!values.contains(required)) {
@@ -84,12 +78,10 @@ std::optional<SqlOptions> ParseSqlOptions(const QStringList& arguments, QString&
         error = QStringLiteral("--message-port wants a port number");
         return std::nullopt;
     }
-    if (options.messagePort == 0)
-        options.messagePort = options.taskPort + 1;
+    if (options.messagePort == 0) options.messagePort = options.taskPort + 1;
     options.user = values.value("--user");
     options.password = values.value("--password");
-    if (values.contains("--transfer-key"))
-        options.transferKey = values.value("--transfer-key");
+    if (values.contains("--transfer-key")) options.transferKey = values.value("--transfer-key");
 
     const int modes = int(values.contains("-c")) + int(values.contains("--batch")) + int(values.contains("--paging"));
     if (modes != 1) {
@@ -110,8 +102,8 @@ std::optional<SqlOptions> ParseSqlOptions(const QStringList& arguments, QString&
     } else {
         options.mode = SqlOptions::Mode::Paging;
         options.sql = values.value("--paging");
-        if (!ParsePositive(values.value("--page"), options.page)
-            || !ParsePositive(values.value("--size"), options.pageSize)) {
+        if (!ParsePositive(values.value("--page"), options.page) ||
+            !ParsePositive(values.value("--size"), options.pageSize)) {
             error = QStringLiteral("--paging needs --page and --size, both positive numbers");
             return std::nullopt;
         }
@@ -119,8 +111,7 @@ std::optional<SqlOptions> ParseSqlOptions(const QStringList& arguments, QString&
     return options;
 }
 
-QString SqlUsage()
-{
+QString SqlUsage() {
     return QStringLiteral(
         "usage: quorvel-sql --server HOST:PORT --user ID --password PW\n"
         "                   [--transfer-key KEY] [--message-port N]\n"

@@ -14,8 +14,8 @@ struct SqlOptions {
     QString user;
     QString password;
     std::optional<QString> transferKey;  // the build's default when absent
-    QString sql;        // -c and --paging
-    QString batchFile;  // --batch; "-" is standard input
+    QString sql;                         // -c and --paging
+    QString batchFile;                   // --batch; "-" is standard input
     int page = 0;
     int pageSize = 0;
 };

@@ -5,29 +5,26 @@
 
 #include "SqlOptions.h"
 #include "TabularPrinter.h"
-#include "sql/StatementKind.h"
 #include "data/DbAccessor.h"
 #include "data/QBParcel.h"
 #include "data/UserConnection.h"
+#include "sql/StatementKind.h"
 
 namespace {
 
 enum ExitCode { kDone = 0, kRefused = 1, kNoConnection = 2 };
 
-QTextStream& Out()
-{
+QTextStream& Out() {
     static QTextStream stream(stdout);
     return stream;
 }
 
-QTextStream& Err()
-{
+QTextStream& Err() {
     static QTextStream stream(stderr);
     return stream;
 }
 
-QString DescribeConnectFailure(const TUserConnection& connection, const SqlOptions& options)
-{
+QString DescribeConnectFailure(const TUserConnection& connection, const SqlOptions& options) {
     switch (connection.lastOutcome()) {
     case ConnectOutcome::UnknownAccount:
         return QStringLiteral("unknown account %1").arg(options.user);
@@ -37,7 +34,9 @@ QString DescribeConnectFailure(const TUserConnection& connection, const SqlOptio
         return QStringLiteral("wrong transfer key");
     case ConnectOutcome::Unreachable:
         return QStringLiteral("cannot reach the server at %1:%2: %3")
-            .arg(options.host).arg(options.taskPort).arg(connection.lastMessage());
+            .arg(options.host)
+            .arg(options.taskPort)
+            .arg(connection.lastMessage());
     case ConnectOutcome::Refused:
     case ConnectOutcome::Connected:
         break;
@@ -46,31 +45,26 @@ QString DescribeConnectFailure(const TUserConnection& connection, const SqlOptio
 }
 
 // A failure on our side of the wire means the server went away mid-run.
-int ReportFailure(const TDBAccessor& db)
-{
+int ReportFailure(const TDBAccessor& db) {
     const TCallError& error = db.LastError();
     Err() << "quorvel-sql: " << error.text << Qt::endl;
     return error.code < 0 ? kNoConnection : kRefused;
 }
 
-int RunCommand(TDBAccessor& db, const QString& sql)
-{
+int RunCommand(TDBAccessor& db, const QString& sql) {
     if (quorvel::sql::isSelectStatement(sql.toStdString())) {
         TClientDataSet dataSet;
-        if (!db.ReadDataset(sql, dataSet))
-            return ReportFailure(db);
+        if (!db.ReadDataset(sql, dataSet)) return ReportFailure(db);
         PrintDataSet(dataSet, Out());
         return kDone;
     }
     int rows = 0;
-    if (!db.ExecuteCommand(sql, &rows))
-        return ReportFailure(db);
+    if (!db.ExecuteCommand(sql, &rows)) return ReportFailure(db);
     Out() << rows << " rows affected\n";
     return kDone;
 }
 
-int RunBatch(TDBAccessor& db, const QString& path)
-{
+int RunBatch(TDBAccessor& db, const QString& path) {
     QFile file;
     const bool opened = path == QLatin1String("-") ? file.open(stdin, QIODevice::ReadOnly)
                                                    : (file.setFileName(path), file.open(QIODevice::ReadOnly));
@@ -80,26 +74,22 @@ int RunBatch(TDBAccessor& db, const QString& path)
     }
     QStringList statements;
     for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
-        if (!line.trimmed().isEmpty())
-            statements << line.trimmed();
+        if (!line.trimmed().isEmpty()) statements << line.trimmed();
     }
-    if (!statements.isEmpty() && !db.ExecuteBatchSql(statements))
-        return ReportFailure(db);
+    if (!statements.isEmpty() && !db.ExecuteBatchSql(statements)) return ReportFailure(db);
     Out() << statements.size() << " statements applied\n";
     return kDone;
 }
 
 // The parcel the desk's paged lists send to PagingQuery.
-int RunPaging(TDBAccessor& db, const SqlOptions& options)
-{
+int RunPaging(TDBAccessor& db, const SqlOptions& options) {
     TQBParcel parcel;
     parcel.PutStringGoods("@sqlstr", options.sql);
     parcel.PutIntegerGoods("@currentpage", options.page);
     parcel.PutIntegerGoods("@pagesize", options.pageSize);
     parcel.PutIntegerGoods("@allrecords", 0, gdInputOutput);
     TClientDataSet page;
-    if (!db.ReadStoredProcDataset("PagingQuery", parcel) || !db.GetStoredProcDataset(1, page))
-        return ReportFailure(db);
+    if (!db.ReadStoredProcDataset("PagingQuery", parcel) || !db.GetStoredProcDataset(1, page)) return ReportFailure(db);
     Out() << "allrecords=" << parcel.GetIntegerGoods("@allrecords") << '\n';
     PrintDataSet(page, Out());
     return kDone;
@@ -107,8 +97,7 @@ int RunPaging(TDBAccessor& db, const SqlOptions& options)
 
 }  // namespace
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QString error;
     const auto options = ParseSqlOptions(app.arguments().mid(1), error);
@@ -127,8 +116,7 @@ int main(int argc, char* argv[])
     connection.UserNodeMsgPort = options->messagePort;
     connection.UserId = options->user;
     connection.UserPassword = options->password;
-    if (options->transferKey)
-        connection.TransferKey = *options->transferKey;
+    if (options->transferKey) connection.TransferKey = *options->transferKey;
     if (!connection.Connect()) {
         Err() << "quorvel-sql: " << DescribeConnectFailure(connection, *options) << Qt::endl;
         return kNoConnection;
@@ -138,10 +126,17 @@ int main(int argc, char* argv[])
     db.UserConn = &connection;
     int code = kDone;
     switch (options->mode) {
-    case SqlOptions::Mode::Command: code = RunCommand(db, options->sql); break;
-    case SqlOptions::Mode::Batch: code = RunBatch(db, options->batchFile); break;
-    case SqlOptions::Mode::Paging: code = RunPaging(db, *options); break;
-    case SqlOptions::Mode::Help: break;
+    case SqlOptions::Mode::Command:
+        code = RunCommand(db, options->sql);
+        break;
+    case SqlOptions::Mode::Batch:
+        code = RunBatch(db, options->batchFile);
+        break;
+    case SqlOptions::Mode::Paging:
+        code = RunPaging(db, *options);
+        break;
+    case SqlOptions::Mode::Help:
+        break;
     }
     Out().flush();
     connection.Disconnect();
