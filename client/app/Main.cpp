@@ -426,10 +426,7 @@ void TfrmMain::ConfigureConnection() {
     userconn->Security = {s_UseTls, s_TlsCaFile};
     userconn->DatabaseId = s_DatabaseId;
     dba.UserConn = userconn;
-    dba.TargetNodeId = userconn->UserNodeId;
-    dba.TargetDatabaseId = s_DatabaseId;
     usermanage.UserConn = userconn;
-    usermanage.TargetNodeId = userconn->UserNodeId;
 }
 
 bool TfrmMain::FormCreate() {

@@ -70,9 +70,11 @@ public:
     // text, or empty when the request failed or timed out.
     QString PostHttp(const QString& AUrl, const QString& AStrJson);
 
-    // The busy window (one at a time); FreeProcessForm when the work ends.
+    // The desk's one busy window, whichever window's work it covers (one at a time);
+    // FreeProcessForm when the work ends.
     void CreateProcessForm(QObject* owner, const QString& busyText);
     void FreeProcessForm();
+    QWidget* ProgressForm() const { return FProgressForm.get(); }
 
     // Binds connection and accessor to the connection values.
     void ConfigureConnection();
@@ -98,7 +100,6 @@ public:
     std::unique_ptr<TOperator> a_Operator;
     std::unique_ptr<TDomain> a_Domain;
     bool shutdown = false;
-    std::unique_ptr<QWidget> FProgressForm;
 
     TUserConnection* userconn;
     TDBAccessor dba;
@@ -124,6 +125,7 @@ protected:
 
 private:
     QString defaultDir_;
+    std::unique_ptr<QWidget> FProgressForm;
     bool destroying_ = false;  // windows in tabs go with the main window, not one by one
     void userconnDisconnect();
     void SystimerTimer();

@@ -231,7 +231,7 @@ void TPagedWindow::ExportToFile(int rightsPosition, const QString& prefix, const
     // and the stream for that call: the window takes no clicks until the export ends,
     // and between records the desk repaints but holds back the operator's input.
     setEnabled(false);
-    CreateProcessForm(nullptr, QStringLiteral("正在生成报表，请稍候......"));
+    frmMain->CreateProcessForm(this, QStringLiteral("正在生成报表，请稍候......"));
     // Each block is written as it arrives, so memory stays that of one block.
     TXlsWriter sheet(file, true, [] { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
     QString failure;
@@ -240,7 +240,7 @@ void TPagedWindow::ExportToFile(int rightsPosition, const QString& prefix, const
         return failure.isEmpty();
     });
     if (read) failure = sheet.Finish();
-    FreeProcessForm();
+    frmMain->FreeProcessForm();
     setEnabled(true);
     if (!failure.isEmpty())
         Messages::show(this, failure, QStringLiteral("错误信息"), Messages::Icon::Error);

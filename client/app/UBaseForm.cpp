@@ -1,7 +1,6 @@
 #include "app/UBaseForm.h"
 
 #include "app/MessageBox.h"
-#include "app/ProcessForm.h"
 
 #include <QEventLoop>
 #include <QVBoxLayout>
@@ -50,9 +49,3 @@ void Tmain::ShowModal() {
     show();
     loop.exec();
 }
-
-void Tmain::CreateProcessForm(QObject*, const QString& busyText) {
-    if (!FProgressForm) FProgressForm = ShowProcessForm(busyText);
-}
-
-void Tmain::FreeProcessForm() { FProgressForm.reset(); }

@@ -2,7 +2,6 @@
 // The base of the module windows: shown on its own with a frame, or embedded
 // without one, filling a tab of the main window. Closing it frees it.
 #include <QWidget>
-#include <memory>
 
 class Tmain : public QWidget {
     Q_OBJECT
@@ -22,11 +21,6 @@ public:
     // Shows the window modally (for functions opened as dialogs) until it closes.
     void ShowModal();
 
-    // The busy window while a long operation runs; FreeProcessForm when it ends.
-    void CreateProcessForm(QObject* owner, const QString& busyText);
-    void FreeProcessForm();
-    QWidget* ProgressForm() const { return FProgressForm.get(); }
-
 protected:
     void showEvent(QShowEvent* event) override;
     // Runs FormShow now unless it ran already (an action may come before the queued call).
@@ -36,5 +30,4 @@ private:
     bool opened_ = false;
     bool FAsChild = false;
     QWidget* FTempParent = nullptr;
-    std::unique_ptr<QWidget> FProgressForm;
 };

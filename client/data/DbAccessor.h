@@ -19,8 +19,6 @@ class Dataset;
 
 class TDBAccessor : public TTaskClient {
 public:
-    QString TargetDatabaseId;
-
     // `openAfterRead` false leaves the filled dataset closed until Open().
     bool ReadDataset(const QString& sql, TClientDataSet& dataSet, bool openAfterRead = true);
     // The server streams blocks of `blockSize` rows; the first carries the fields.

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "common/SqlQuote.h"
 #include "data/ClientDataSet.h"
 
 int FindEntityColumn(std::span<const EntityColumn> columns, const QString& name) {
@@ -17,7 +18,8 @@ QString WithCondition(const QString& statement, const QString& condition) {
 
 QString SelectColumnsSql(std::span<const EntityColumn> columns, const QString& table) {
     QStringList names;
-    for (const EntityColumn& column : columns) names.append(QStringLiteral("[%1]").arg(QLatin1String(column.name)));
+    for (const EntityColumn& column : columns)
+        names.append(QString::fromStdString(quorvel::quoteIdentifier(column.name)));
     return QStringLiteral("SELECT %1 FROM %2").arg(names.join(QLatin1Char(',')), table);
 }
 

@@ -12,7 +12,6 @@ struct TaskChannel;
 class TTaskClient {
 public:
     TUserConnection* UserConn = nullptr;
-    QString TargetNodeId;
     int TaskTimeout = 30;  // seconds, the deadline of every call
 
     // The failure of the latest operation; code 0 when it succeeded.

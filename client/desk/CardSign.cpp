@@ -551,7 +551,7 @@ void TfrmCardSign::btn4Click() {
                        Messages::Icon::Information);
         return;
     }
-    if (!UndoSignIn(frmMain->dba, cardId, getpoint)) {
+    if (!UndoSignIn(frmMain->dba, *frmMain->a_Operator, cardId, getpoint)) {
         Messages::show(this, QStringLiteral("对不起，撤销签到失败，请稍后再试！"), kInfo, Messages::Icon::Information);
         return;
     }

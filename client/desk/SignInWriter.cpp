@@ -1,6 +1,6 @@
 #include "desk/SignInWriter.h"
 
-#include "app/AuditRow.h"
+#include "data/AuditRow.h"
 #include "data/ClientDataSet.h"
 #include "data/DbAccessor.h"
 #include "data/QuotedStr.h"
@@ -94,7 +94,7 @@ SignInOutcome WriteSignIn(TDBAccessor& dba, const SignInRequest& r, const std::f
     return outcome;
 }
 
-bool UndoSignIn(TDBAccessor& dba, const QString& cardId, int points) {
+bool UndoSignIn(TDBAccessor& dba, const TOperator& op, const QString& cardId, int points) {
     const QString card = QuotedStr(cardId);
     // The latest of today only, so the count always matches the rows.
     return dba.ExecuteBatchSql(
@@ -102,6 +102,6 @@ bool UndoSignIn(TDBAccessor& dba, const QString& cardId, int points) {
          "delete from SignLog where Id=(select max(Id) from SignLog where CardId=" + card +
              " and datediff(dd,SignLog.CreateTime,getdate())=0)",
          AuditRowStatement(
-             QStringLiteral("签到界面"), 2,
+             op, QStringLiteral("签到界面"), 2,
              QStringLiteral("撤销签到卡号:") + cardId + QStringLiteral(",撤销积分:") + QString::number(points))});
 }

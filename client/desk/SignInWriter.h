@@ -5,6 +5,7 @@
 #include <functional>
 
 class TDBAccessor;
+class TOperator;
 
 struct SignInRequest {
     QString cardId;
@@ -25,8 +26,8 @@ struct SignInOutcome {
 SignInOutcome WriteSignIn(TDBAccessor& dba, const SignInRequest& request, const std::function<void()>& onCountFailed);
 
 // Takes back one sign-in of the card, the latest of today, with one count and
-// `points`, and writes the audit row, all in one batch.
-bool UndoSignIn(TDBAccessor& dba, const QString& cardId, int points);
+// `points`, and writes the audit row of `op`, all in one batch.
+bool UndoSignIn(TDBAccessor& dba, const TOperator& op, const QString& cardId, int points);
 
 // Today's sign-ins of the branch in a meeting ("num") and their highest number ("maxnum").
 QString SerialCountStatement(const QString& branch, int meeting);

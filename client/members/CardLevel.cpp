@@ -1,10 +1,10 @@
 #include "members/CardLevel.h"
 
-#include "app/AuditRow.h"
 #include "app/ColumnLengths.h"
 #include "app/FormRegistry.h"
 #include "app/Main.h"
 #include "app/MessageBox.h"
+#include "data/AuditRow.h"
 #include "data/QuotedStr.h"
 #include "data/RunInTransaction.h"
 #include "members/StringGrid.h"
@@ -155,9 +155,9 @@ void TfrmCardLevel::InsertLevel(const QString& name, int points) {
     level->set_f_GetPoint(points);
     level->set_f_Remark(mmo1->toPlainText());
     const TCallError failure = RunInTransaction(dba, [&] {
-        return Outcome(
-            dba, level->InsertToDB(dba) && dba.ExecuteCommand(AuditRowStatement(
-                                               kAuditArea, 1, AuditDetail(QStringLiteral("新增"), name, points))));
+        return Outcome(dba, level->InsertToDB(dba) && dba.ExecuteCommand(AuditRowStatement(
+                                                          *frmMain->a_Operator, kAuditArea, 1,
+                                                          AuditDetail(QStringLiteral("新增"), name, points))));
     });
     if (!failure.ok()) {
         Messages::show(this,
@@ -189,9 +189,10 @@ void TfrmCardLevel::UpdateLevel(const QString& name, int points) {
     changed.set_f_Remark(mmo1->toPlainText());
     TDBAccessor& dba = frmMain->dba;
     const TCallError failure = RunInTransaction(dba, [&] {
-        return Outcome(dba, changed.UpdateToDB(dba, "Id=" + QString::number(changed.f_Id()) + " ") &&
-                                dba.ExecuteCommand(AuditRowStatement(
-                                    kAuditArea, 3, AuditDetail(QStringLiteral("编辑"), name, points))));
+        return Outcome(dba,
+                       changed.UpdateToDB(dba, "Id=" + QString::number(changed.f_Id()) + " ") &&
+                           dba.ExecuteCommand(AuditRowStatement(*frmMain->a_Operator, kAuditArea, 3,
+                                                                AuditDetail(QStringLiteral("编辑"), name, points))));
     });
     if (!failure.ok()) {
         Messages::show(this, QStringLiteral("对不起，将会员等级记录更新到数据库时发生异常，未能正确写入，请稍后重试！"),
@@ -232,7 +233,7 @@ void TfrmCardLevel::btn3Click() {
                            CellText(rzstrngrd1, row, 1) + QStringLiteral("所得积分：") + CellText(rzstrngrd1, row, 2);
     const TCallError failure = RunInTransaction(dba, [&] {
         return Outcome(dba, TCardLevel::DeleteFromDB(dba, "Id=" + QString::number(level->f_Id())) &&
-                                dba.ExecuteCommand(AuditRowStatement(kAuditArea, 2, detail)));
+                                dba.ExecuteCommand(AuditRowStatement(*frmMain->a_Operator, kAuditArea, 2, detail)));
     });
     if (!failure.ok()) {
         Messages::show(this, QStringLiteral("对不起，删除会员等级失败，请稍后再试！"), kError, Messages::Icon::Error);

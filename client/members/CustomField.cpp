@@ -1,10 +1,10 @@
 #include "members/CustomField.h"
 
-#include "app/AuditRow.h"
 #include "app/ColumnLengths.h"
 #include "app/Main.h"
 #include "app/MessageBox.h"
 #include "common/SqlQuote.h"
+#include "data/AuditRow.h"
 #include "data/QuotedStr.h"
 #include "data/RunInTransaction.h"
 #include "members/StringGrid.h"
@@ -206,7 +206,7 @@ void TfrmCustomField::btn1Click() {
                 dba,
                 field->InsertToDB(dba) &&
                     dba.ExecuteCommand("Alter Table Employee Add " + field->f_Field() + " Varchar(50)") &&
-                    dba.ExecuteCommand(AuditRowStatement(kAuditArea, 1,
+                    dba.ExecuteCommand(AuditRowStatement(*frmMain->a_Operator, kAuditArea, 1,
                                                          QStringLiteral("新增自定义字段成功，表：Employee 字段名称：") +
                                                              edt1->text() + QStringLiteral("字段：") + edt2->text())));
         });
@@ -223,7 +223,7 @@ void TfrmCustomField::btn1Click() {
             TDBAccessor& dba = frmMain->dba;
             return Outcome(dba, field->UpdateToDB(dba, " Field=" + QuotedStr(field->f_Field()) + " ") &&
                                     dba.ExecuteCommand(AuditRowStatement(
-                                        kAuditArea, 3,
+                                        *frmMain->a_Operator, kAuditArea, 3,
                                         QStringLiteral("修改自定义字段成功，表：Employee 字段名称：") + edt1->text() +
                                             QStringLiteral("字段：") + edt2->text())));
         });
@@ -283,7 +283,7 @@ void TfrmCustomField::btn4Click() {
         quorvel::isPlainIdentifier(column.toStdString()) &&
         frmMain->dba.ExecuteBatchSql(
             {"Alter Table Employee Drop Column " + column, "delete from CustomField  where Field=" + QuotedStr(column),
-             AuditRowStatement(kAuditArea, 3,
+             AuditRowStatement(*frmMain->a_Operator, kAuditArea, 3,
                                QStringLiteral("删除自定义字段，表：Employee 字段名称：") + CellText(ListGrid, row, 0) +
                                    QStringLiteral("字段：") + column)});
     if (!dropped) {

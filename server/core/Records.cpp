@@ -36,7 +36,7 @@ std::vector<NamedValue> rowValues(const mw::Dataset& dataset, int row) {
 }
 
 // The client's condition is SQL Server text, so the whole update is built in that
-// dialect (names bracketed, values as parameters) and translated; it must stay one statement.
+// dialect (names quoted, values as parameters) and translated; it must stay one statement.
 std::string translatedSingle(const std::string& sqlServerText) {
     sql::Translation t;
     try {
@@ -46,15 +46,6 @@ std::string translatedSingle(const std::string& sqlServerText) {
     }
     if (t.statements.size() != 1) throw CallError(mw::BAD_REQUEST, "the condition must be one expression");
     return t.statements.front();
-}
-
-std::string bracketed(const std::string& name) {
-    std::string out = "[";
-    for (char c : name) {
-        if (c == ']') out += ']';
-        out += c;
-    }
-    return out + "]";
 }
 
 int64_t insertRow(Connection& c, const TableInfo& table, const std::vector<NamedValue>& values) {
@@ -75,10 +66,11 @@ int64_t insertRow(Connection& c, const TableInfo& table, const std::vector<Named
 int64_t updateRows(Connection& c, const TableInfo& table, const std::vector<NamedValue>& values,
                    const std::vector<NamedValue>& keys, const std::string& condition) {
     std::string sets, where;
-    for (const auto& v : values) sets += (sets.empty() ? "" : ",") + bracketed(table.column(v.name).name) + "=?";
-    for (const auto& k : keys) where += (where.empty() ? "" : " AND ") + bracketed(table.column(k.name).name) + "=?";
+    for (const auto& v : values) sets += (sets.empty() ? "" : ",") + quoteIdentifier(table.column(v.name).name) + "=?";
+    for (const auto& k : keys)
+        where += (where.empty() ? "" : " AND ") + quoteIdentifier(table.column(k.name).name) + "=?";
     if (!condition.empty()) where += (where.empty() ? "" : " AND ") + ("(" + condition + ")");
-    Statement stmt(c.handle(), translatedSingle("UPDATE " + bracketed(table.name) + " SET " + sets +
+    Statement stmt(c.handle(), translatedSingle("UPDATE " + quoteIdentifier(table.name) + " SET " + sets +
                                                 (where.empty() ? "" : " WHERE " + where)));
     int index = 1;
     for (const auto& v : values) stmt.bind(index++, *v.value, table.column(v.name).type);

@@ -129,7 +129,7 @@ TEST_F(MemberList, ClicksDuringAnExportAreRefused) {
     int clicks = 0;
     QTimer clicker;
     QObject::connect(&clicker, &QTimer::timeout, [&] {
-        if (!w.ProgressForm() || clicks == 2) return;  // only once the export is under way
+        if (!mainWindow.ProgressForm() || clicks == 2) return;  // only once the export is under way
         ++clicks;
         w.btn7->click();
         w.BitBtn5->click();
@@ -142,7 +142,7 @@ TEST_F(MemberList, ClicksDuringAnExportAreRefused) {
     EXPECT_TRUE(messages.shown.empty()) << texts().front().toStdString();
     EXPECT_EQ(w.exportsAsked, 1);
     EXPECT_EQ(w.CurrentPage11, 1);
-    EXPECT_EQ(w.ProgressForm(), nullptr);
+    EXPECT_EQ(mainWindow.ProgressForm(), nullptr);
     EXPECT_TRUE(w.isEnabled());
     const auto rows = Worksheet::Rows(w.exportTo);
     ASSERT_EQ(rows.size(), 121);

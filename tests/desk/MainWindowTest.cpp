@@ -3,10 +3,10 @@
 #include "WireClient.h"
 
 #include "admin/PasswordForm.h"
-#include "app/AuditRow.h"
 #include "app/LoginForm.h"
 #include "app/Rights.h"
 #include "app/UBaseForm.h"
+#include "data/AuditRow.h"
 #include "data/Entity_Operator.h"
 
 #include <QAction>
@@ -237,16 +237,16 @@ TEST_F(MainWindow, PicturesFromColumns) {
 
 TEST_F(MainWindow, BusyWindowAndModuleBase) {
     mainWindow.CreateProcessForm(nullptr, QStringLiteral("正在导出，请稍候......"));
-    QWidget* busy = mainWindow.FProgressForm.get();
+    QWidget* busy = mainWindow.ProgressForm();
     ASSERT_NE(busy, nullptr);
     mainWindow.CreateProcessForm(nullptr, "again");
-    EXPECT_EQ(mainWindow.FProgressForm.get(), busy);  // one at a time
+    EXPECT_EQ(mainWindow.ProgressForm(), busy);  // one at a time
     EXPECT_EQ(busy->size(), QSize(300, 30));
     EXPECT_TRUE(busy->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_TRUE(busy->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(busy->findChild<QLabel*>()->text(), QStringLiteral("正在导出，请稍候......"));
     mainWindow.FreeProcessForm();
-    EXPECT_EQ(mainWindow.FProgressForm, nullptr);
+    EXPECT_EQ(mainWindow.ProgressForm(), nullptr);
 
     QPointer<Tmain> alone = new Tmain(nullptr);
     EXPECT_TRUE(alone->isWindow());
@@ -260,8 +260,8 @@ TEST_F(MainWindow, BusyWindowAndModuleBase) {
 
 TEST_F(MainWindow, AuditRowGoesWithItsAction) {
     signOn();
-    const QString audit =
-        AuditRowStatement(QStringLiteral("签到界面"), 2, QStringLiteral("撤销签到卡号:O'1,撤销积分:5"));
+    const QString audit = AuditRowStatement(*mainWindow.a_Operator, QStringLiteral("签到界面"), 2,
+                                            QStringLiteral("撤销签到卡号:O'1,撤销积分:5"));
     EXPECT_FALSE(mainWindow.dba.ExecuteBatchSql({audit, "update NoSuchTable set x=1"}));
     EXPECT_EQ(admin.scalar("select count(*) from syslog"), "0");
     EXPECT_TRUE(mainWindow.dba.ExecuteBatchSql({"update Employee set Num=Num where 1=0", audit}));

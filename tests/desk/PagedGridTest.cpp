@@ -163,7 +163,7 @@ TEST_F(PagedGrid, ExportWritesTheWholeSelect) {
 
     log.exportTo = file;
     log.ExportToFile(18, QStringLiteral("签到明细"), select);
-    EXPECT_EQ(log.ProgressForm(), nullptr);
+    EXPECT_EQ(mainWindow.ProgressForm(), nullptr);
     QFile written(file);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     const QByteArray bytes = written.readAll();
@@ -174,7 +174,7 @@ TEST_F(PagedGrid, ExportWritesTheWholeSelect) {
 
     log.ExportToFile(18, QStringLiteral("签到明细"), "select NoSuchColumn from SignLog");
     EXPECT_EQ(texts().back(), QStringLiteral("对不起，读取统计报表数据集失败，请稍后再试！"));
-    EXPECT_EQ(log.ProgressForm(), nullptr);
+    EXPECT_EQ(mainWindow.ProgressForm(), nullptr);
 }
 
 TEST_F(PagedGrid, PageFieldTakesDigitsOnly) {

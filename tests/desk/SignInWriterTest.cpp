@@ -61,14 +61,14 @@ TEST_F(SignInWriter, UndoTakesBackTheLatestSignInOfTodayWithOneCount) {
     signIn("C001", 0);
     ASSERT_EQ(read("select Num,Point from Employee where CardId='C001'"), QStringList{"3|15"});
 
-    ASSERT_TRUE(UndoSignIn(mainWindow.dba, "C001", 5));
+    ASSERT_TRUE(UndoSignIn(mainWindow.dba, *mainWindow.a_Operator, "C001", 5));
     EXPECT_EQ(read("select shopno,CreateTime from SignLog where CardId='C001' order by Id"),
               (QStringList{"01|2026-06-14 18:00:00.000", "02|2026-06-15 08:00:00.000"}));
     EXPECT_EQ(read("select Num,Point from Employee where CardId='C001'"), QStringList{"2|10"});
     EXPECT_EQ(read("select masteraccount,area,type,detail,CreateTime from syslog"),
               QStringList{QStringLiteral("zq001|签到界面|2|撤销签到卡号:C001,撤销积分:5|2026-06-15 10:00:00.000")});
 
-    ASSERT_TRUE(UndoSignIn(mainWindow.dba, "C001", 5));
+    ASSERT_TRUE(UndoSignIn(mainWindow.dba, *mainWindow.a_Operator, "C001", 5));
     EXPECT_EQ(read("select CreateTime from SignLog where CardId='C001'"), QStringList{"2026-06-14 18:00:00.000"});
     EXPECT_EQ(read("select Num,Point from Employee where CardId='C001'"), QStringList{"1|5"});
 }

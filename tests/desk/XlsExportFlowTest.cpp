@@ -178,7 +178,7 @@ TEST_F(XlsExportFlow, AReadThatBreaksOffLeavesTheFolderAsItWas) {
                            "as 值 from Employee order by Id"));
         EXPECT_EQ(texts().back(), QStringLiteral("对不起，读取统计报表数据集失败，请稍后再试！"));
         EXPECT_EQ(messages.shown.back().caption, QStringLiteral("提示"));
-        EXPECT_EQ(window.ProgressForm(), nullptr);
+        EXPECT_EQ(mainWindow.ProgressForm(), nullptr);
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), before) << "no partial file, nothing left beside";
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
