@@ -19,10 +19,8 @@ TPasswordForm::TPasswordForm(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("登录密码修改"));
     auto* form = new QFormLayout;
     auto field = [&](const char* name, const QString& label) {
-        auto* edit = new QLineEdit(this);
-        edit->setObjectName(name);
+        auto* edit = AddFormRow<QLineEdit>(this, form, name, label);
         edit->setEchoMode(QLineEdit::Password);
-        form->addRow(label, edit);
         return edit;
     };
     edtOldPassword = field("edtOldPassword", QStringLiteral("原 密 码"));

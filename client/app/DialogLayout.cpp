@@ -6,11 +6,11 @@
 #include <QVBoxLayout>
 
 void LayOutFormDialog(QDialog* dialog, QLayout* form, QPushButton*& ok, const QString& okText, QPushButton*& cancel,
-                      const QString& cancelText) {
+                      const QString& cancelText, const char* okName, const char* cancelName) {
     ok = new QPushButton(okText, dialog);
-    ok->setObjectName("btnOk");
+    ok->setObjectName(okName);
     cancel = new QPushButton(cancelText, dialog);
-    cancel->setObjectName("btnCancel");
+    cancel->setObjectName(cancelName);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(ok);

@@ -26,12 +26,7 @@ TSetupForm::TSetupForm(QWidget* parent) : QDialog(parent) {
     setObjectName("SetupForm");
     setWindowTitle(QStringLiteral("设置联网参数"));
     auto* form = new QFormLayout;
-    auto field = [&](const char* name, const QString& label) {
-        auto* edit = new QLineEdit(this);
-        edit->setObjectName(name);
-        form->addRow(label, edit);
-        return edit;
-    };
+    auto field = [&](const char* name, const QString& label) { return AddFormRow<QLineEdit>(this, form, name, label); };
     edtNodeAddress = field("edtNodeAddress", QStringLiteral("服务器地址"));
     edtMsgPort = field("edtMsgPort", QStringLiteral("消息端口号"));
     edtTaskPort = field("edtTaskPort", QStringLiteral("任务端口号"));

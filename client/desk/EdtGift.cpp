@@ -1,15 +1,14 @@
 #include "desk/EdtGift.h"
 
 #include "app/ColumnLengths.h"
+#include "app/DialogLayout.h"
 #include "app/DigitsOnly.h"
 #include "app/Main.h"
 #include "app/MessageBox.h"
 
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -23,12 +22,7 @@ Tfrm_EdtGift::Tfrm_EdtGift(QWidget* parent) : QDialog(parent) {
     setObjectName("frm_EdtGift");
     setWindowTitle(QStringLiteral("礼品编辑"));
     auto* form = new QFormLayout;
-    auto field = [&](const char* name, const QString& label) {
-        auto* edit = new QLineEdit(this);
-        edit->setObjectName(name);
-        form->addRow(label, edit);
-        return edit;
-    };
+    auto field = [&](const char* name, const QString& label) { return AddFormRow<QLineEdit>(this, form, name, label); };
     edtGiftCode = field("edtGiftCode", QStringLiteral("礼品编号："));
     edtGiftName = field("edtGiftName", QStringLiteral("礼品名称："));
     edtGiftPoint = field("edtGiftPoint", QStringLiteral("所需积分："));
@@ -38,19 +32,8 @@ Tfrm_EdtGift::Tfrm_EdtGift(QWidget* parent) : QDialog(parent) {
     edtNumber->setMaxLength(9);
     AcceptDigitsOnly(edtGiftPoint);
     AcceptDigitsOnly(edtNumber);
-    btn1 = new QPushButton(QStringLiteral("保存"), this);
-    btn1->setObjectName("btn1");
-    btn2 = new QPushButton(QStringLiteral("关闭"), this);
-    btn2->setObjectName("btn2");
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btn1);
-    buttons->addWidget(btn2);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addLayout(buttons);
+    LayOutFormDialog(this, form, btn1, QStringLiteral("保存"), btn2, QStringLiteral("关闭"), "btn1", "btn2");
     connect(btn1, &QPushButton::clicked, this, &Tfrm_EdtGift::btn1Click);
-    connect(btn2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void Tfrm_EdtGift::ClearEdit() {

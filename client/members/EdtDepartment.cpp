@@ -1,6 +1,7 @@
 #include "members/EdtDepartment.h"
 
 #include "app/ColumnLengths.h"
+#include "app/DialogLayout.h"
 #include "app/Main.h"
 #include "app/MessageBox.h"
 #include "common/Gbk.h"
@@ -19,10 +20,8 @@ Tfrm_EdtDepartment::Tfrm_EdtDepartment(QWidget* parent) : QDialog(parent) {
     form->setContentsMargins(24, 20, 24, 16);
     form->setVerticalSpacing(12);
     auto field = [&](const char* name, const QString& label) {
-        auto* edit = new QLineEdit(this);
-        edit->setObjectName(name);
+        auto* edit = AddFormRow<QLineEdit>(this, form, name, label);
         edit->setMinimumWidth(180);
-        form->addRow(label, edit);
         return edit;
     };
     edtDepId = field("edtDepId", QStringLiteral("类别编号："));

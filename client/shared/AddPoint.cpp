@@ -25,12 +25,8 @@ TfrmAddPoint::TfrmAddPoint(QWidget* parent) : QDialog(parent) {
     setObjectName("frmAddPoint");
     setWindowTitle(QStringLiteral("修改积分"));
     auto* form = new QFormLayout;
-    lblCardNo = new QLabel(this);
-    lblCardNo->setObjectName("lblCardNo");
-    form->addRow(QStringLiteral("会员卡号："), lblCardNo);
-    lblName = new QLabel(this);
-    lblName->setObjectName("lblName");
-    form->addRow(QStringLiteral("会员姓名："), lblName);
+    lblCardNo = AddFormRow<QLabel>(this, form, "lblCardNo", QStringLiteral("会员卡号："));
+    lblName = AddFormRow<QLabel>(this, form, "lblName", QStringLiteral("会员姓名："));
     rg1 = new QGroupBox(this);
     rg1->setObjectName("rg1");
     rg1Items = new QButtonGroup(rg1);

@@ -17,10 +17,7 @@ TfrmExchangpoint::TfrmExchangpoint(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("修改积分"));
     auto* form = new QFormLayout;
     auto label = [&](const char* name, const QString& caption) {
-        auto* value = new QLabel(this);
-        value->setObjectName(name);
-        form->addRow(caption, value);
-        return value;
+        return AddFormRow<QLabel>(this, form, name, caption);
     };
     lblCardNo = label("lblCardNo", QStringLiteral("会员卡号："));
     lblName = label("lblName", QStringLiteral("会员姓名："));
