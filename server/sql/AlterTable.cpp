@@ -24,7 +24,7 @@ std::string readTextType(TokenCursor& cursor) {
     if (cursor.acceptPunctuation('(')) {
         const Token& width = cursor.expectToken();
         if (isPositiveInteger(width)) {
-            sqliteType += "(" + width.text + ")";
+            sqliteType += "(" + std::string(width.text) + ")";
         } else if (!width.isWord("MAX")) {
             cursor.fail();
         }

@@ -29,7 +29,7 @@ void TokenCursor::expectPunctuation(char c) {
 
 std::string TokenCursor::expectName() {
     if (atEnd() || !tokens_[pos_].isName()) fail();
-    return tokens_[pos_++].value;
+    return tokens_[pos_++].value();
 }
 
 const Token& TokenCursor::expectToken() {
@@ -42,7 +42,7 @@ void TokenCursor::expectEnd() {
 }
 
 void TokenCursor::fail() const {
-    std::string seen = atEnd() ? "end of statement" : "'" + tokens_[pos_].text + "'";
+    std::string seen = atEnd() ? "end of statement" : "'" + std::string(tokens_[pos_].text) + "'";
     throw TranslateError::unsupported(construct_ + " (at " + seen + ")");
 }
 

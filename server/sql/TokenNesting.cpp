@@ -4,13 +4,18 @@
 
 namespace quorvel::sql {
 
-size_t closingParen(std::span<const Token> tokens, size_t open) {
-    int depth = 0;
-    for (size_t i = open; i < tokens.size(); ++i) {
-        if (tokens[i].isPunctuation('(')) ++depth;
-        if (tokens[i].isPunctuation(')') && --depth == 0) return i;
+Parentheses::Parentheses(std::span<const Token> tokens) : closing_(tokens.size()) {
+    std::vector<size_t> open;
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        if (tokens[i].isPunctuation('(')) {
+            open.push_back(i);
+        } else if (tokens[i].isPunctuation(')')) {
+            if (open.empty()) throw TranslateError::malformed("unexpected ')'");
+            closing_[open.back()] = i;
+            open.pop_back();
+        }
     }
-    throw TranslateError::malformed("missing ')'");
+    if (!open.empty()) throw TranslateError::malformed("missing ')'");
 }
 
 std::vector<std::span<const Token>> splitStatements(std::span<const Token> tokens) {

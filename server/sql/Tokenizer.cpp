@@ -1,11 +1,41 @@
 #include "sql/Tokenizer.h"
 
 #include "sql/AsciiCase.h"
+#include "sql/InputLimits.h"
 #include "sql/TranslateError.h"
 
 #include <array>
+#include <string>
 
 namespace quorvel::sql {
+
+namespace {
+
+// The content between the opening character and `close`, where a doubled `close` stands for itself.
+std::string unquoted(std::string_view quoted, char close) {
+    std::string content;
+    content.reserve(quoted.size() - 2);
+    for (size_t i = 1; i + 1 < quoted.size(); ++i) {
+        content += quoted[i];
+        if (quoted[i] == close) ++i;
+    }
+    return content;
+}
+
+}  // namespace
+
+std::string Token::value() const {
+    switch (kind) {
+    case TokenKind::String:
+        return unquoted(text, '\'');
+    case TokenKind::NString:
+        return unquoted(text.substr(1), '\'');
+    case TokenKind::QuotedIdentifier:
+        return unquoted(text, text.front() == '[' ? ']' : '"');
+    default:
+        return std::string(text);
+    }
+}
 
 bool Token::isWord(std::string_view word) const {
     return kind == TokenKind::Identifier && equalsIgnoreCase(text, word);
@@ -35,17 +65,30 @@ public:
     Lexer(std::string_view text, Placeholders placeholders) : text_(text), placeholders_(placeholders) {}
 
     std::vector<Token> run() {
+        if (text_.size() > kMaxSqlBytes)
+            throw TranslateError::tooLarge("text longer than " + std::to_string(kMaxSqlBytes) + " bytes");
         std::vector<Token> tokens;
         while (true) {
             Spacing spacing = skipBlanksAndComments();
             if (pos_ >= text_.size()) return tokens;
+            if (tokens.size() == kMaxSqlTokens)
+                throw TranslateError::tooLarge("more than " + std::to_string(kMaxSqlTokens) + " tokens");
             Token token = next();
             token.before = spacing;
-            tokens.push_back(std::move(token));
+            countNesting(token);
+            tokens.push_back(token);
         }
     }
 
 private:
+    // Later stages walk nested scopes by recursion; bounding the depth here bounds their stack.
+    void countNesting(const Token& token) {
+        if (token.isPunctuation('(') && ++depth_ > kMaxSqlNesting)
+            throw TranslateError::tooLarge("parentheses nested deeper than " + std::to_string(kMaxSqlNesting) +
+                                           " levels");
+        if (token.isPunctuation(')') && depth_ > 0) --depth_;
+    }
+
     char peek(size_t ahead = 0) const { return pos_ + ahead < text_.size() ? text_[pos_ + ahead] : '\0'; }
 
     Spacing skipBlanksAndComments() {
@@ -107,29 +150,22 @@ private:
     }
 
     Token take(TokenKind kind, size_t length) {
-        std::string text(text_.substr(pos_, length));
+        const Token token{kind, Spacing::None, text_.substr(pos_, length)};
         pos_ += length;
-        return Token{kind, text, text};
+        return token;
     }
 
     // Reads a literal or name closed by `close`, where a doubled `close` stands for itself.
     Token quoted(TokenKind kind, size_t prefixLength, char close, std::string_view what) {
         const size_t start = pos_;
         pos_ += prefixLength + 1;
-        std::string value;
         while (true) {
             if (pos_ >= text_.size()) throw TranslateError::malformed("unterminated " + std::string(what));
-            const char c = text_[pos_++];
-            if (c != close) {
-                value += c;
-            } else if (peek() == close) {
-                value += close;
-                ++pos_;
-            } else {
-                break;
-            }
+            if (text_[pos_++] != close) continue;
+            if (peek() != close) break;
+            ++pos_;
         }
-        return Token{kind, std::string(text_.substr(start, pos_ - start)), std::move(value)};
+        return Token{kind, Spacing::None, text_.substr(start, pos_ - start)};
     }
 
     // Digits, optional fraction, optional exponent.
@@ -168,6 +204,7 @@ private:
     std::string_view text_;
     Placeholders placeholders_;
     size_t pos_ = 0;
+    int depth_ = 0;
 };
 
 }  // namespace

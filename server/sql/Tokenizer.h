@@ -26,12 +26,14 @@ enum class Placeholders { Refused, Allowed };
 // Kept so the translated text keeps the caller's line layout.
 enum class Spacing { None, Blank, NewLine };
 
+// A token is a view into the text it was read from, which must outlive it.
 struct Token {
     TokenKind kind;
-    std::string text;   // exactly as written
-    std::string value;  // the name or literal content with quoting removed; equals text for unquoted kinds
     Spacing before = Spacing::None;
+    std::string_view text;  // exactly as written
 
+    // The name or literal content with quoting removed; the text itself for unquoted kinds.
+    std::string value() const;
     // True for a bare word equal to `word` ignoring ASCII case; quoted names never match keywords.
     bool isWord(std::string_view word) const;
     bool isPunctuation(char c) const;
@@ -40,7 +42,8 @@ struct Token {
 };
 
 // Splits SQL Server text into tokens, dropping comments.
-// Throws TranslateError on unterminated literals, names or comments and on characters SQL Server text cannot hold.
+// Throws TranslateError on unterminated literals, names or comments, on characters SQL Server text cannot hold,
+// and on text beyond the bounds of InputLimits.h.
 std::vector<Token> tokenize(std::string_view text, Placeholders placeholders = Placeholders::Refused);
 
 }  // namespace quorvel::sql

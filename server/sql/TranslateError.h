@@ -18,6 +18,9 @@ public:
     static TranslateError malformed(std::string_view problem) {
         return TranslateError("malformed SQL: " + std::string(problem));
     }
+    static TranslateError tooLarge(std::string_view bound) {
+        return TranslateError("SQL too large: " + std::string(bound));
+    }
 };
 
 }  // namespace quorvel::sql

@@ -28,20 +28,20 @@ bool followedBy(std::span<const Token> tokens, size_t index, char punctuation) {
 }
 
 // The type word after the AS that sits directly inside CAST( ... ).
-const Token* castTarget(std::span<const Token> tokens, size_t castIndex) {
+const Token* castTarget(std::span<const Token> tokens, const Parentheses& parentheses, size_t castIndex) {
     const size_t open = castIndex + 1;
-    const size_t close = closingParen(tokens, open);
+    const size_t close = parentheses.closing(open);
     for (size_t i = open + 1; i < close; ++i) {
         if (tokens[i].isPunctuation('('))
-            i = closingParen(tokens, i);
+            i = parentheses.closing(i);
         else if (tokens[i].isWord("AS") && i + 1 < close)
             return &tokens[i + 1];
     }
     return nullptr;
 }
 
-void rejectCast(std::span<const Token> tokens, size_t index) {
-    const Token* target = castTarget(tokens, index);
+void rejectCast(std::span<const Token> tokens, const Parentheses& parentheses, size_t index) {
+    const Token* target = castTarget(tokens, parentheses, index);
     if (target == nullptr) throw TranslateError::unsupported("CAST without AS");
     if (!isAnyWord(*target, kCastableTypes)) throw TranslateError::unsupported("CAST AS " + toUpperAscii(target->text));
 }
@@ -53,9 +53,9 @@ bool isInsertInto(std::span<const Token> tokens, size_t intoIndex) {
 
 }  // namespace
 
-void rejectUnsupportedConstruct(std::span<const Token> tokens, size_t index) {
+void rejectUnsupportedConstruct(std::span<const Token> tokens, const Parentheses& parentheses, size_t index) {
     const Token& token = tokens[index];
-    if (token.kind == TokenKind::Variable) throw TranslateError::unsupported("variable " + token.text);
+    if (token.kind == TokenKind::Variable) throw TranslateError::unsupported("variable " + std::string(token.text));
     if (token.kind != TokenKind::Identifier) return;
 
     if (isAnyWord(token, kRejectedWords)) throw TranslateError::unsupported(toUpperAscii(token.text));
@@ -65,10 +65,10 @@ void rejectUnsupportedConstruct(std::span<const Token> tokens, size_t index) {
     }
     if (token.isWord("WITH") && followedBy(tokens, index, '(')) throw TranslateError::unsupported("WITH (table hint)");
     if (token.isWord("INTO") && !isInsertInto(tokens, index)) throw TranslateError::unsupported("SELECT ... INTO");
-    if (token.isWord("CAST") && followedBy(tokens, index, '(')) rejectCast(tokens, index);
+    if (token.isWord("CAST") && followedBy(tokens, index, '(')) rejectCast(tokens, parentheses, index);
     // SQL Server reads [...] in a LIKE pattern as a character class; SQLite matches it literally.
     if (token.isWord("LIKE") && index + 1 < tokens.size() && tokens[index + 1].isStringLiteral() &&
-        tokens[index + 1].value.find('[') != std::string::npos) {
+        tokens[index + 1].value().find('[') != std::string::npos) {
         throw TranslateError::unsupported("LIKE pattern with [ ]");
     }
 }

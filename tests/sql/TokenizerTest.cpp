@@ -15,7 +15,7 @@ using Kinds = std::vector<std::pair<TokenKind, std::string>>;  // kind and value
 
 Kinds kindsAndValues(std::string_view text) {
     Kinds result;
-    for (const Token& token : tokenize(text)) result.emplace_back(token.kind, token.value);
+    for (const Token& token : tokenize(text)) result.emplace_back(token.kind, token.value());
     return result;
 }
 
