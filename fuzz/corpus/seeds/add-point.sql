@@ -1,0 +1,1 @@
+insert into addpoint(cardid,point,isadd,shopno) values('C0001',10,1,'01')

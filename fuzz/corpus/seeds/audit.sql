@@ -1,0 +1,1 @@
+insert into syslog(masteraccount,mastername,area,type,detail,shopno) values('zq001',N'管理员',N'签到界面',2,N'撤销签到卡号:C0001,撤销积分:5','00')

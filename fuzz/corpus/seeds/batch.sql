@@ -1,0 +1,1 @@
+insert into SignDay(SignDay,shopno) values(getdate(),'01');update employee set IsLock=1 where CardId='C0002'

@@ -1,0 +1,1 @@
+SELECT Employee.CardId,DepName,Sex,Name,datediff(year,Birthday,getdate()) as Age FROM Employee WHERE DATEADD(Year,DATEDIFF(Year,Birthday,'2024-05-01'),Birthday) BETWEEN '2024-05-01' AND '2024-05-10'

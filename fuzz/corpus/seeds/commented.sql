@@ -1,0 +1,3 @@
+select /* note */ Name -- trailing
+from [Employee]
+where CardId = N'C0001'

@@ -1,0 +1,1 @@
+SELECT Count(*) as num FROM ExchangLog where CardId='C0001'

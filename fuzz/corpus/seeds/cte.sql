@@ -1,0 +1,1 @@
+with recent as (select Id from SignLog) select * from recent

@@ -1,0 +1,1 @@
+ALTER TABLE [Employee] ADD COLUMN [备注] nvarchar(max) null

@@ -1,0 +1,1 @@
+Alter Table Employee Add Remark2 Varchar(50)

@@ -1,0 +1,1 @@
+Alter Table Employee Drop Column Remark2

@@ -1,0 +1,1 @@
+select FieldName,Field,FieldType,Info  from CustomField order by Id

@@ -1,0 +1,1 @@
+insert into ExchangLog(CardId,Gift,Point,GoodsCode,shopno) Values('C0001',N'雨伞',100,'G01','01')

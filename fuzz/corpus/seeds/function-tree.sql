@@ -1,0 +1,1 @@
+select id,parentid,funname,funtype,fundoc,Rights from funtree order by OrderNumber,id

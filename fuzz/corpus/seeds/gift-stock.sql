@@ -1,0 +1,1 @@
+update ExchangGift set Number=Number-1,ExchangNum=ExchangNum+1 where GiftCode='G01'

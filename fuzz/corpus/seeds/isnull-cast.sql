@@ -1,0 +1,1 @@
+select isnull(Point, -1), cast(Num as int) from Employee where Name = 'O''Brien' and code like '0_'

@@ -1,0 +1,1 @@
+select top 1 CreateTime from SignLog where Cardid='C0001' order by Id desc

@@ -1,0 +1,1 @@
+select count(*) as num,max(number) as maxnum from SignLog where shopno='01' and MeetingId=0 and DateDiff(dd,CreateTime,getdate())=0

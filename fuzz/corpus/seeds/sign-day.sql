@@ -1,0 +1,1 @@
+insert into SignDay(SignDay,shopno) values('2024-05-10','01')

@@ -1,0 +1,1 @@
+insert into SignLog(CardId,number,MeetingId,shopno,signway) values('C0001',3,0,'01',0) 

@@ -1,0 +1,1 @@
+update Employee set Num=Num+1,Point=Point+5 where CardId='C0001' 

@@ -1,0 +1,1 @@
+delete from SignLog where Id=(select max(Id) from SignLog where CardId='C0001' and datediff(dd,SignLog.CreateTime,getdate())=0)

@@ -1,0 +1,1 @@
+SELECT Count(*) as num FROM Employee inner join SignLog on Employee.CardId=SignLog.CardId where datediff(mm,SignLog.CreateTime,getdate())=0 and Employee.shopno='01'

@@ -1,0 +1,1 @@
+select CardId from (select top 2 CardId, Id from SignLog order by Id desc) as recent order by Id
