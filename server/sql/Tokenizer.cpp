@@ -67,6 +67,8 @@ public:
     std::vector<Token> run() {
         if (text_.size() > kMaxSqlBytes)
             throw TranslateError::tooLarge("text longer than " + std::to_string(kMaxSqlBytes) + " bytes");
+        // SQLite stops reading at a NUL, so one inside a literal or comment would cut the statement short.
+        if (text_.find('\0') != std::string_view::npos) throw TranslateError::unsupported("NUL character");
         std::vector<Token> tokens;
         while (true) {
             Spacing spacing = skipBlanksAndComments();

@@ -11,6 +11,8 @@
 namespace quorvel::sql {
 namespace {
 
+using namespace std::string_literals;
+
 using Kinds = std::vector<std::pair<TokenKind, std::string>>;  // kind and value of each token
 
 Kinds kindsAndValues(std::string_view text) {
@@ -106,7 +108,10 @@ INSTANTIATE_TEST_SUITE_P(
                     std::pair{"select \"abc", "unterminated \"name\""},
                     std::pair{"select 1 /* a /* b */", "unterminated /* comment"},
                     std::pair{"select * from t where a = ?", "character '?'"},
-                    std::pair{"select * from #temp", "character '#'"}, std::pair{"select 0x1F", "number literal 0x"}));
+                    std::pair{"select * from #temp", "character '#'"}, std::pair{"select 0x1F", "number literal 0x"},
+                    // SQLite stops reading at a NUL byte, wherever it stands.
+                    std::pair{"select 'a\0b'"s, "NUL"s}, std::pair{"select [a\0b]"s, "NUL"s},
+                    std::pair{"select 1 /*\0*/ + 1"s, "NUL"s}));
 
 }  // namespace
 }  // namespace quorvel::sql
