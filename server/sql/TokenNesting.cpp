@@ -31,7 +31,9 @@ std::vector<std::span<const Token>> splitStatements(std::span<const Token> token
             ++depth;
         } else if (tokens[i].isPunctuation(')')) {
             if (--depth < 0) throw TranslateError::malformed("unexpected ')'");
-        } else if (tokens[i].isPunctuation(';') && depth == 0) {
+        } else if (tokens[i].isPunctuation(';')) {
+            // SQLite would end the statement there, whatever the parentheses say.
+            if (depth > 0) throw TranslateError::malformed("';' inside parentheses");
             finish(i);
         }
     }

@@ -21,8 +21,8 @@ private:
     std::vector<size_t> closing_;  // set only at the index of each '('
 };
 
-// Splits at ';' outside parentheses, dropping empty statements.
-// Throws TranslateError on unbalanced parentheses, so later stages can rely on them.
+// Splits at ';', dropping empty statements.
+// Throws TranslateError on unbalanced parentheses, so later stages can rely on them, and on ';' inside them.
 std::vector<std::span<const Token>> splitStatements(std::span<const Token> tokens);
 
 }  // namespace quorvel::sql

@@ -129,7 +129,10 @@ INSTANTIATE_TEST_SUITE_P(Malformed, Rejects,
                                                        "unterminated string literal"},
                                          RejectionCase{"select * from (select a from t", "missing ')'"},
                                          RejectionCase{"select a) from t", "unexpected ')'"},
-                                         RejectionCase{"select dateadd(dd, 1", "missing ')'"}));
+                                         RejectionCase{"select dateadd(dd, 1", "missing ')'"},
+                                         // SQLite would end the statement there, inside the parentheses.
+                                         RejectionCase{"delete from t where Id=(select max(Id) from t; drop table t)",
+                                                       "';' inside parentheses"}));
 
 TEST(Translator, LeavesLookalikesOfRejectedConstructsAlone) {
     // Each of these shares a word with a rejected construct but means the same on SQLite.
