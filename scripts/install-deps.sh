@@ -26,6 +26,8 @@ if [ "${1:-}" = "--tests" ]; then
     libreoffice-calc-nogui
     # the pinyin table's generator reads characters with uconv; a test runs it
     icu-devtools
+    # the SQL translator's fuzz target is built with clang's libFuzzer (scripts/fuzz.sh)
+    clang libclang-rt-14-dev
   )
 fi
 
