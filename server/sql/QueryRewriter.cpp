@@ -9,7 +9,7 @@
 
 #include <algorithm>
 #include <optional>
-#include <vector>
+#include <string>
 
 namespace quorvel::sql {
 namespace {
