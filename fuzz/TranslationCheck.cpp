@@ -52,28 +52,28 @@ TranslationCheck::TranslationCheck() {
 
 TranslationCheck::~TranslationCheck() { sqlite3_close(db_); }
 
-std::optional<std::string> TranslationCheck::check(std::string_view sqlServerText) {
+std::optional<std::string> TranslationCheck::check(std::string_view sqlServerText, Source source) {
     std::vector<std::string> translated;
     try {
         translated = sql::translateForSqlite(sqlServerText).statements;
-    } catch (const sql::TranslateError&) {
+    } catch (const sql::TranslateError& e) {
+        if (source == Source::Desk) return std::string("refused: ") + e.what();
         return std::nullopt;
     }
-    return judge(sqlServerText, translated);
+    return judge(sqlServerText, translated, source);
 }
 
 std::optional<std::string> TranslationCheck::judge(std::string_view sqlServerText,
-                                                   const std::vector<std::string>& translated) {
+                                                   const std::vector<std::string>& translated, Source source) {
     if (translated.empty() && !holdsNoStatement(sqlServerText)) return "no statement from text that holds one";
-    const bool mustParse = parsesAsGiven(sqlServerText);
+    const bool mustParse = source == Source::Desk || parsesAsGiven(sqlServerText);
     for (const std::string& statement : translated) {
         if (isBlank(statement)) return "an empty statement";
         if (sqliteStatements(statement).size() != 1) return "more than one SQLite statement in: " + statement;
         const Prepared prepared = prepare(statement);
         if (prepared.empty) return "a statement SQLite finds empty: " + statement;
         if (mustParse && !prepared.parsed)
-            return "SQLite cannot parse the translation of text it parses as given: " + prepared.error + " in " +
-                   statement;
+            return "SQLite cannot parse the translation: " + prepared.error + " in " + statement;
     }
     return std::nullopt;
 }

@@ -20,14 +20,15 @@ std::string contents(const std::filesystem::path& file) {
 
 // The fuzzer's seeds (statements the desk writes) and every input it found a fault
 // with go through the same check here, so a fault comes back as a failing test even
-// where there is no clang to fuzz with.
+// where there is no clang to fuzz with. The seeds must also translate and parse.
 TEST(TranslationCheck, PassesEveryCaseOfTheFuzzCorpus) {
     const std::filesystem::path corpus = QUORVEL_FUZZ_CORPUS;
     TranslationCheck check;
-    for (const char* folder : {"seeds", "regressions"}) {
+    for (const auto& [folder, source] : {std::pair{"seeds", TranslationCheck::Source::Desk},
+                                         std::pair{"regressions", TranslationCheck::Source::Anyone}}) {
         ASSERT_TRUE(std::filesystem::is_directory(corpus / folder)) << corpus / folder;
         for (const auto& entry : std::filesystem::directory_iterator(corpus / folder)) {
-            EXPECT_EQ(check.check(contents(entry.path())), std::nullopt) << entry.path();
+            EXPECT_EQ(check.check(contents(entry.path()), source), std::nullopt) << entry.path();
         }
     }
 }
@@ -36,6 +37,7 @@ struct Verdict {
     std::string input;
     std::vector<std::string> translated;
     std::string fault;  // what the verdict must mention; empty when the translation is sound
+    TranslationCheck::Source source = TranslationCheck::Source::Anyone;
 };
 void PrintTo(const Verdict& v, std::ostream* os) { *os << v.input; }
 
@@ -43,7 +45,7 @@ class Judges : public testing::TestWithParam<Verdict> {};
 
 TEST_P(Judges, ATranslationByWhatSqliteMakesOfIt) {
     TranslationCheck check;
-    const auto verdict = check.judge(GetParam().input, GetParam().translated);
+    const auto verdict = check.judge(GetParam().input, GetParam().translated, GetParam().source);
     if (GetParam().fault.empty()) {
         EXPECT_EQ(verdict, std::nullopt);
     } else {
@@ -56,8 +58,14 @@ INSTANTIATE_TEST_SUITE_P(
     Translations, Judges,
     testing::Values(
         Verdict{"select Name from Employee", {"select Name from Employee"}, ""},
-        // Text only SQL Server reads may translate to names SQLite does not know, never to broken syntax.
+        // SQLite not knowing a name is no fault.
         Verdict{"select top 1 Name from Employee", {"select Name from Employee LIMIT 1"}, ""},
+        // Broken syntax from text only SQL Server reads goes unseen, but not from text the desk writes.
+        Verdict{"select top 1 Name from Employee", {"select Name from Employee LIMIT"}, ""},
+        Verdict{"select top 1 Name from Employee",
+                {"select Name from Employee LIMIT"},
+                "cannot parse the translation",
+                TranslationCheck::Source::Desk},
         Verdict{"select Name from Employee", {"select Name from Employee where"}, "cannot parse the translation"},
         Verdict{"select 1; select 2", {"select 1", "select 2 select"}, "cannot parse the translation"},
         Verdict{"select a from t where b = ';drop table t'",
