@@ -4,6 +4,8 @@
 #include <QWidget>
 #include <memory>
 
+class LoadOnShow;
+
 class Tmain : public QWidget {
     Q_OBJECT
 public:
@@ -28,12 +30,11 @@ public:
     QWidget* ProgressForm() const { return FProgressForm.get(); }
 
 protected:
-    void showEvent(QShowEvent* event) override;
     // Runs FormShow now unless it ran already (an action may come before the queued call).
     void EnsureOpened();
 
 private:
-    bool opened_ = false;
+    LoadOnShow* load_;
     bool FAsChild = false;
     QWidget* FTempParent = nullptr;
     std::unique_ptr<QWidget> FProgressForm;
