@@ -2,6 +2,7 @@
 
 #include "app/ColumnLengths.h"
 #include "app/DigitsOnly.h"
+#include "app/LoadOnShow.h"
 #include "app/Main.h"
 #include "app/MessageBox.h"
 
@@ -51,6 +52,7 @@ Tfrm_EdtGift::Tfrm_EdtGift(QWidget* parent) : QDialog(parent) {
     layout->addLayout(buttons);
     connect(btn1, &QPushButton::clicked, this, &Tfrm_EdtGift::btn1Click);
     connect(btn2, &QPushButton::clicked, this, &QDialog::reject);
+    new LoadOnShow(this, [this] { FormShow(); });
 }
 
 void Tfrm_EdtGift::ClearEdit() {
@@ -60,7 +62,7 @@ void Tfrm_EdtGift::ClearEdit() {
     edtNumber->setText("0");
 }
 
-void Tfrm_EdtGift::showEvent(QShowEvent* event) {
+void Tfrm_EdtGift::FormShow() {
     LimitToColumns(frmMain->dba, "ExchangGift", {{edtGiftCode, "GiftCode"}, {edtGiftName, "GiftName"}});
     ClearEdit();
     if (mode == ModeChange) {
@@ -69,7 +71,6 @@ void Tfrm_EdtGift::showEvent(QShowEvent* event) {
         edtGiftPoint->setText(QString::number(GiftPoint));
         edtNumber->setText(QString::number(GiftNumber));
     }
-    QDialog::showEvent(event);
 }
 
 void Tfrm_EdtGift::btn1Click() {
