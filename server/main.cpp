@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -13,17 +14,34 @@ namespace {
 
 const char* kUsage =
     "usage: quorvel-server [--data-dir DIR] [--listen ADDR] [--task-port N] [--message-port N]\n"
-    "                      [--web-port N] [--init-password PW] [--transfer-key K]\n"
-    "                      [--tls-cert FILE --tls-key FILE]\n";
+    "                      [--web-port N] [--init-password PW | --init-password-file FILE]\n"
+    "                      [--transfer-key K | --transfer-key-file FILE] [--tls-cert FILE --tls-key FILE]\n"
+    "A port of 0 takes any free port. The first operator's password (used only when the\n"
+    "database is created) and the transfer key may also come from the environment, as\n"
+    "QUORVEL_INIT_PASSWORD and QUORVEL_TRANSFER_KEY, or from a file, so that they never\n"
+    "stand in the process list; an option given on the command line wins.\n";
+
+[[noreturn]] void wrongUse(const std::string& message) {
+    std::cerr << "quorvel-server: " << message << '\n';
+    std::exit(2);
+}
 
 int parsePort(const std::string& option, const std::string& text) {
     char* end = nullptr;
     const long port = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || port < 1 || port > 65535) {
-        std::cerr << "quorvel-server: " << option << " needs a port from 1 to 65535, not '" << text << "'\n";
-        std::exit(2);
-    }
+    if (text.empty() || *end != '\0' || port < 0 || port > 65535)
+        wrongUse(option + " needs a port from 0 (any free port) to 65535, not '" + text + "'");
     return static_cast<int>(port);
+}
+
+// A secret kept in a file: its first line, without the line break.
+std::string secretFromFile(const std::string& option, const std::string& file) {
+    std::ifstream in(file);
+    std::string secret;
+    if (!in || !std::getline(in, secret)) wrongUse(option + ": cannot read " + file);
+    if (!secret.empty() && secret.back() == '\r') secret.pop_back();
+    if (secret.empty()) wrongUse(option + ": " + file + " is empty");
+    return secret;
 }
 
 }  // namespace
@@ -32,6 +50,8 @@ int main(int argc, char** argv) {
     quorvel::server::ServerOptions options;
     options.dataDir = "data";
     options.transferKey = QUORVEL_DEFAULT_TRANSFER_KEY;
+    if (const char* key = std::getenv("QUORVEL_TRANSFER_KEY"); key && *key) options.transferKey = key;
+    if (const char* password = std::getenv("QUORVEL_INIT_PASSWORD")) options.initPassword = password;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         if (option == "--help" || option == "-h") {
@@ -55,8 +75,12 @@ int main(int argc, char** argv) {
             options.webPort = parsePort(option, value);
         else if (option == "--init-password")
             options.initPassword = value;
+        else if (option == "--init-password-file")
+            options.initPassword = secretFromFile(option, value);
         else if (option == "--transfer-key")
             options.transferKey = value;
+        else if (option == "--transfer-key-file")
+            options.transferKey = secretFromFile(option, value);
         else if (option == "--tls-cert")
             options.tlsCertificate = value;
         else if (option == "--tls-key")
@@ -81,10 +105,10 @@ int main(int argc, char** argv) {
         std::cerr << "quorvel-server: " << e.what() << '\n';
         return 1;
     }
+    // Only where the password is: the output often ends up in a log that others can read.
     if (!server.generatedPassword().empty())
-        std::cout << "quorvel-server: new database; operator zq001 signs on with password "
-                  << server.generatedPassword() << " (also kept in "
-                  << (options.dataDir / "first-operator-password.txt").string() << ")\n";
+        std::cout << "quorvel-server: new database; the password of operator zq001 is in "
+                  << (options.dataDir / "first-operator-password.txt").string() << " (readable only by its owner)\n";
     std::cout << "quorvel-server: listening on " << options.listen << " task port " << server.taskPort()
               << ", message port " << server.messagePort() << ", web port " << server.webPort() << ", data in "
               << std::filesystem::absolute(options.dataDir).string() << std::endl;

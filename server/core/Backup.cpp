@@ -1,5 +1,6 @@
 #include "core/Backup.h"
 
+#include "core/OwnerOnly.h"
 #include "core/Schema.h"
 #include "core/Statement.h"
 #include "sql/SqliteFunctions.h"
@@ -80,10 +81,15 @@ void backupDatabase(Connection& live, const std::filesystem::path& target) {
             throw CallError(mw::IO_FAILED, nameOf(target) + " exists and is not a backup: it is left as it is");
         }
     }
-    std::filesystem::create_directories(target.parent_path(), ec);
     // Written beside the target and renamed, so a failed backup never leaves a half file under its name.
     const std::filesystem::path partial = target.string() + ".part";
     std::filesystem::remove(partial, ec);
+    try {
+        createOwnerOnlyDirectories(target.parent_path());
+        makeOwnerOnlyFile(partial);  // a backup holds the members' data
+    } catch (const std::system_error& e) {
+        throw CallError(mw::IO_FAILED, "cannot write " + nameOf(target) + ": " + e.code().message());
+    }
     {
         Handle out;
         if (sqlite3_open_v2(partial.c_str(), &out.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
