@@ -1,5 +1,7 @@
 // quorvel-server: the application server the desks connect to.
 #include "common/BuildSettings.h"
+#include "core/Database.h"
+#include "core/IntegrityCheck.h"
 #include "core/Server.h"
 
 #include <csignal>
@@ -9,6 +11,7 @@
 #include <iostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -16,10 +19,13 @@ const char* kUsage =
     "usage: quorvel-server [--data-dir DIR] [--listen ADDR] [--task-port N] [--message-port N]\n"
     "                      [--web-port N] [--init-password PW | --init-password-file FILE]\n"
     "                      [--transfer-key K | --transfer-key-file FILE] [--tls-cert FILE --tls-key FILE]\n"
+    "       quorvel-server --check [--data-dir DIR]\n"
     "A port of 0 takes any free port. The first operator's password (used only when the\n"
     "database is created) and the transfer key may also come from the environment, as\n"
     "QUORVEL_INIT_PASSWORD and QUORVEL_TRANSFER_KEY, or from a file, so that they never\n"
-    "stand in the process list; an option given on the command line wins.\n";
+    "stand in the process list; an option given on the command line wins.\n"
+    "--check runs SQLite's integrity check on the database with the server's collations and\n"
+    "functions, prints its report and exits 0 when it is \"ok\", 1 otherwise.\n";
 
 [[noreturn]] void wrongUse(const std::string& message) {
     std::cerr << "quorvel-server: " << message << '\n';
@@ -44,6 +50,18 @@ std::string secretFromFile(const std::string& option, const std::string& file) {
     return secret;
 }
 
+// The stock sqlite3 shell cannot check a desk database: its indexes use our collations.
+int checkDatabase(const std::filesystem::path& dataDir) {
+    try {
+        const auto report = quorvel::server::checkDatabaseFile(quorvel::server::databaseFileIn(dataDir));
+        for (const auto& line : report) std::cout << line << '\n';
+        return report == std::vector<std::string>{"ok"} ? 0 : 1;
+    } catch (const std::exception& e) {
+        std::cerr << "quorvel-server: " << e.what() << '\n';
+        return 1;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -52,11 +70,16 @@ int main(int argc, char** argv) {
     options.transferKey = QUORVEL_DEFAULT_TRANSFER_KEY;
     if (const char* key = std::getenv("QUORVEL_TRANSFER_KEY"); key && *key) options.transferKey = key;
     if (const char* password = std::getenv("QUORVEL_INIT_PASSWORD")) options.initPassword = password;
+    bool check = false;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         if (option == "--help" || option == "-h") {
             std::cout << kUsage;
             return 0;
+        }
+        if (option == "--check") {
+            check = true;
+            continue;
         }
         if (i + 1 >= argc) {
             std::cerr << "quorvel-server: " << option << " needs a value\n" << kUsage;
@@ -91,6 +114,8 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (check) return checkDatabase(options.dataDir);
+
     // Stop cleanly on Ctrl-C or a service stop, so open transactions are rolled back.
     sigset_t signals;
     sigemptyset(&signals);
@@ -108,7 +133,8 @@ int main(int argc, char** argv) {
     // Only where the password is: the output often ends up in a log that others can read.
     if (!server.generatedPassword().empty())
         std::cout << "quorvel-server: new database; the password of operator zq001 is in "
-                  << (options.dataDir / "first-operator-password.txt").string() << " (readable only by its owner)\n";
+                  << std::filesystem::absolute(options.dataDir / "first-operator-password.txt").string()
+                  << " (readable only by its owner)\n";
     std::cout << "quorvel-server: listening on " << options.listen << " task port " << server.taskPort()
               << ", message port " << server.messagePort() << ", web port " << server.webPort() << ", data in "
               << std::filesystem::absolute(options.dataDir).string() << std::endl;

@@ -1,5 +1,6 @@
 #include "core/Backup.h"
 
+#include "core/IntegrityCheck.h"
 #include "core/OwnerOnly.h"
 #include "core/Schema.h"
 #include "core/Statement.h"
@@ -41,9 +42,7 @@ void openSoundBackup(const std::filesystem::path& file, Handle& in) {
         throw CallError(mw::IO_FAILED, "cannot read " + nameOf(file) + ": " + sqlite3_errmsg(in.db));
     sql::registerSqlServerFunctions(in.db);
     try {
-        Statement check(in.db, "PRAGMA quick_check");
-        if (!check.step() || std::string(reinterpret_cast<const char*>(sqlite3_column_text(check.handle(), 0))) != "ok")
-            throw CallError(mw::IO_FAILED, "damaged");
+        if (checkIntegrity(in.db, true) != std::vector<std::string>{"ok"}) throw CallError(mw::IO_FAILED, "damaged");
         Statement tables(in.db,
                          "SELECT count(*) FROM sqlite_master WHERE type='table' AND name IN ('Operator','qv_account')");
         tables.step();

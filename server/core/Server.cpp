@@ -19,7 +19,6 @@
 namespace quorvel::server {
 namespace {
 
-constexpr const char* kDatabaseFile = "quorvel.db";
 constexpr const char* kPasswordFile = "first-operator-password.txt";
 
 std::string generatePassword() {
@@ -92,7 +91,7 @@ struct Server::Impl {
     bool stopped = false;
 
     void openDatabase() {
-        const auto file = options.dataDir / kDatabaseFile;
+        const auto file = databaseFileIn(options.dataDir);
         try {
             createOwnerOnlyDirectories(options.dataDir / "update");
             createOwnerOnlyDirectories(options.dataDir / "backup");
