@@ -52,36 +52,42 @@ void openSoundBackup(const std::filesystem::path& file, Handle& in) {
     }
 }
 
-bool isBareFileName(const std::string& name) {
+bool isSoundBackup(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(file, ec))) return false;
+    try {
+        Handle in;
+        openSoundBackup(file, in);
+        return true;
+    } catch (const CallError&) {
+        return false;
+    }
+}
+
+constexpr std::string_view kPartialSuffix = ".part";
+
+// Names ending in ".part" are kept for backups under way, whose leftovers a later backup removes.
+bool isBackupName(const std::string& name) {
     return !name.empty() && name != "." && name.find_first_of(std::string("/\\\0", 3)) == std::string::npos &&
-           name.find("..") == std::string::npos;
+           name.find("..") == std::string::npos && !name.ends_with(kPartialSuffix);
 }
 
 }  // namespace
 
 std::filesystem::path resolveBackupPath(const std::filesystem::path& dataDir, const std::string& name) {
-    if (!isBareFileName(name))
+    if (!isBackupName(name))
         throw CallError(mw::BAD_REQUEST,
-                        "a backup is named by a file name alone (no folder, no \"..\"): it is kept in the server's "
-                        "backup folder");
+                        "a backup is named by a file name alone (no folder, no \"..\", not ending in \".part\"): it "
+                        "is kept in the server's backup folder");
     return dataDir / "backup" / name;
 }
 
 void backupDatabase(Connection& live, const std::filesystem::path& target) {
     std::error_code ec;
-    const auto existing = std::filesystem::symlink_status(target, ec);
-    if (std::filesystem::exists(existing)) {
-        if (!std::filesystem::is_regular_file(existing))
-            throw CallError(mw::IO_FAILED, nameOf(target) + " exists and is not a backup: it is left as it is");
-        try {
-            Handle earlier;
-            openSoundBackup(target, earlier);
-        } catch (const CallError&) {
-            throw CallError(mw::IO_FAILED, nameOf(target) + " exists and is not a backup: it is left as it is");
-        }
-    }
+    if (std::filesystem::exists(std::filesystem::symlink_status(target, ec)) && !isSoundBackup(target))
+        throw CallError(mw::IO_FAILED, nameOf(target) + " exists and is not a backup: it is left as it is");
     // Written beside the target and renamed, so a failed backup never leaves a half file under its name.
-    const std::filesystem::path partial = target.string() + ".part";
+    const std::filesystem::path partial = target.string() + std::string(kPartialSuffix);
     std::filesystem::remove(partial, ec);
     try {
         createOwnerOnlyDirectories(target.parent_path());

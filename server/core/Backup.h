@@ -8,7 +8,7 @@
 
 namespace quorvel::server {
 
-// A backup is named by a bare file name: a folder part, "..", or a NUL is refused
+// A backup is named by a bare file name: a folder part, "..", a NUL or a ".part" ending is refused
 // before any file is looked at, so no answer tells what exists outside the folder.
 std::filesystem::path resolveBackupPath(const std::filesystem::path& dataDir, const std::string& name);
 

@@ -108,6 +108,7 @@ TEST_F(Administration, BackupsAreNamedByAFileNameInTheBackupFolder) {
                                  "..",
                                  ".",
                                  "..bak",
+                                 "sound.bak.part",
                                  std::string("x\0.bak", 6),
                                  "/proc/no/such/dir/x.bak"};
     std::string firstText;
