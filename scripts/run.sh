@@ -6,9 +6,11 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh --without-tests quorvel-server quorvel-sql QuorvelDesk
 
+# The data, the log and the first operator's password are this user's alone.
+umask 077
 data="$PWD/data"
 server_log="$data/server.log"
-mkdir -p "$data"
+mkdir -p "$data" && chmod 700 "$data"
 build/bin/quorvel-server --data-dir "$data" >"$server_log" 2>&1 &
 server_pid=$!
 trap 'kill $server_pid 2>/dev/null; wait $server_pid 2>/dev/null || true' EXIT INT TERM

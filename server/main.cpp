@@ -1,29 +1,65 @@
 // quorvel-server: the application server the desks connect to.
 #include "common/BuildSettings.h"
+#include "core/Database.h"
+#include "core/IntegrityCheck.h"
 #include "core/Server.h"
 
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
 const char* kUsage =
     "usage: quorvel-server [--data-dir DIR] [--listen ADDR] [--task-port N] [--message-port N]\n"
-    "                      [--web-port N] [--init-password PW] [--transfer-key K]\n"
-    "                      [--tls-cert FILE --tls-key FILE]\n";
+    "                      [--web-port N] [--init-password PW | --init-password-file FILE]\n"
+    "                      [--transfer-key K | --transfer-key-file FILE] [--tls-cert FILE --tls-key FILE]\n"
+    "       quorvel-server --check [--data-dir DIR]\n"
+    "A port of 0 takes any free port. The first operator's password (used only when the\n"
+    "database is created) and the transfer key may also come from the environment, as\n"
+    "QUORVEL_INIT_PASSWORD and QUORVEL_TRANSFER_KEY, or from a file, so that they never\n"
+    "stand in the process list; an option given on the command line wins.\n"
+    "--check runs SQLite's integrity check on the database with the server's collations and\n"
+    "functions, prints its report and exits 0 when it is \"ok\", 1 otherwise.\n";
+
+[[noreturn]] void wrongUse(const std::string& message) {
+    std::cerr << "quorvel-server: " << message << '\n';
+    std::exit(2);
+}
 
 int parsePort(const std::string& option, const std::string& text) {
     char* end = nullptr;
     const long port = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || port < 1 || port > 65535) {
-        std::cerr << "quorvel-server: " << option << " needs a port from 1 to 65535, not '" << text << "'\n";
-        std::exit(2);
-    }
+    if (text.empty() || *end != '\0' || port < 0 || port > 65535)
+        wrongUse(option + " needs a port from 0 (any free port) to 65535, not '" + text + "'");
     return static_cast<int>(port);
+}
+
+// A secret kept in a file: its first line, without the line break.
+std::string secretFromFile(const std::string& option, const std::string& file) {
+    std::ifstream in(file);
+    std::string secret;
+    if (!in || !std::getline(in, secret)) wrongUse(option + ": cannot read " + file);
+    if (!secret.empty() && secret.back() == '\r') secret.pop_back();
+    if (secret.empty()) wrongUse(option + ": " + file + " is empty");
+    return secret;
+}
+
+// The stock sqlite3 shell cannot check a desk database: its indexes use our collations.
+int checkDatabase(const std::filesystem::path& dataDir) {
+    try {
+        const auto report = quorvel::server::checkDatabaseFile(quorvel::server::databaseFileIn(dataDir));
+        for (const auto& line : report) std::cout << line << '\n';
+        return report == std::vector<std::string>{"ok"} ? 0 : 1;
+    } catch (const std::exception& e) {
+        std::cerr << "quorvel-server: " << e.what() << '\n';
+        return 1;
+    }
 }
 
 }  // namespace
@@ -32,11 +68,18 @@ int main(int argc, char** argv) {
     quorvel::server::ServerOptions options;
     options.dataDir = "data";
     options.transferKey = QUORVEL_DEFAULT_TRANSFER_KEY;
+    if (const char* key = std::getenv("QUORVEL_TRANSFER_KEY"); key && *key) options.transferKey = key;
+    if (const char* password = std::getenv("QUORVEL_INIT_PASSWORD")) options.initPassword = password;
+    bool check = false;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         if (option == "--help" || option == "-h") {
             std::cout << kUsage;
             return 0;
+        }
+        if (option == "--check") {
+            check = true;
+            continue;
         }
         if (i + 1 >= argc) {
             std::cerr << "quorvel-server: " << option << " needs a value\n" << kUsage;
@@ -55,8 +98,12 @@ int main(int argc, char** argv) {
             options.webPort = parsePort(option, value);
         else if (option == "--init-password")
             options.initPassword = value;
+        else if (option == "--init-password-file")
+            options.initPassword = secretFromFile(option, value);
         else if (option == "--transfer-key")
             options.transferKey = value;
+        else if (option == "--transfer-key-file")
+            options.transferKey = secretFromFile(option, value);
         else if (option == "--tls-cert")
             options.tlsCertificate = value;
         else if (option == "--tls-key")
@@ -66,6 +113,8 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+
+    if (check) return checkDatabase(options.dataDir);
 
     // Stop cleanly on Ctrl-C or a service stop, so open transactions are rolled back.
     sigset_t signals;
@@ -81,10 +130,11 @@ int main(int argc, char** argv) {
         std::cerr << "quorvel-server: " << e.what() << '\n';
         return 1;
     }
+    // Only where the password is: the output often ends up in a log that others can read.
     if (!server.generatedPassword().empty())
-        std::cout << "quorvel-server: new database; operator zq001 signs on with password "
-                  << server.generatedPassword() << " (also kept in "
-                  << (options.dataDir / "first-operator-password.txt").string() << ")\n";
+        std::cout << "quorvel-server: new database; the password of operator zq001 is in "
+                  << std::filesystem::absolute(options.dataDir / "first-operator-password.txt").string()
+                  << " (readable only by its owner)\n";
     std::cout << "quorvel-server: listening on " << options.listen << " task port " << server.taskPort()
               << ", message port " << server.messagePort() << ", web port " << server.webPort() << ", data in "
               << std::filesystem::absolute(options.dataDir).string() << std::endl;

@@ -3,6 +3,7 @@
 #include "app/ColumnLengths.h"
 #include "app/DialogLayout.h"
 #include "app/FormRegistry.h"
+#include "app/LoadOnShow.h"
 #include "app/Main.h"
 #include "app/MessageBox.h"
 #include "common/PasswordCipher.h"
@@ -28,9 +29,10 @@ TPasswordForm::TPasswordForm(QWidget* parent) : QDialog(parent) {
     edtRepeatPassword = field("edtRepeatPassword", QStringLiteral("再输一次"));
     LayOutFormDialog(this, form, btnOk, QStringLiteral("确定(&Y)"), btnCancel, QStringLiteral("取消(&X)"));
     connect(btnOk, &QPushButton::clicked, this, &TPasswordForm::btnOkClick);
+    new LoadOnShow(this, [this] { FormShow(); });
 }
 
-void TPasswordForm::showEvent(QShowEvent* event) {
+void TPasswordForm::FormShow() {
     edtOldPassword->clear();
     edtNewPassword->clear();
     edtRepeatPassword->clear();
@@ -39,7 +41,6 @@ void TPasswordForm::showEvent(QShowEvent* event) {
         for (QLineEdit* edit : {edtNewPassword, edtRepeatPassword})
             edit->setMaxLength(quorvel::longestPassword(stored));
     }
-    QDialog::showEvent(event);
 }
 
 void TPasswordForm::btnOkClick() {

@@ -16,8 +16,7 @@ public:
     QPushButton* btnOk;
     QPushButton* btnCancel;
 
+    // Empties the fields and caps the new password at what the column can hold.
+    void FormShow();
     void btnOkClick();
-
-protected:
-    void showEvent(QShowEvent* event) override;
 };

@@ -1,18 +1,19 @@
 #include "app/UBaseForm.h"
 
+#include "app/LoadOnShow.h"
 #include "app/MessageBox.h"
 
 #include <QEventLoop>
 #include <QVBoxLayout>
 
-Tmain::Tmain(QWidget* owner) : QWidget(owner, Qt::Window) {
+Tmain::Tmain(QWidget* owner) : QWidget(owner, Qt::Window), load_(new LoadOnShow(this, [this] { FormShow(); })) {
     FAsChild = false;
     setWindowTitle("main");
     resize(688, 447);
     setAttribute(Qt::WA_DeleteOnClose);
 }
 
-Tmain::Tmain(QWidget* owner, QWidget* parent) : QWidget(parent) {
+Tmain::Tmain(QWidget* owner, QWidget* parent) : QWidget(parent), load_(new LoadOnShow(this, [this] { FormShow(); })) {
     Q_UNUSED(owner);  // an embedded window lives exactly as long as its parent
     FAsChild = true;
     FTempParent = parent;
@@ -26,18 +27,7 @@ Tmain::Tmain(QWidget* owner, QWidget* parent) : QWidget(parent) {
 
 Tmain::~Tmain() = default;
 
-void Tmain::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    // Reading the server waits in an event loop, which must not run inside Qt's showing of the widgets.
-    QMetaObject::invokeMethod(this, &Tmain::EnsureOpened, Qt::QueuedConnection);
-}
-
-void Tmain::EnsureOpened() {
-    // Once per opening; switching tabs shows the window again without opening it.
-    if (opened_) return;
-    opened_ = true;
-    FormShow();
-}
+void Tmain::EnsureOpened() { load_->Ensure(); }
 
 void Tmain::ShowCheckRecord(const QString&) { Messages::show(this, "ok", QString(), Messages::Icon::None); }
 

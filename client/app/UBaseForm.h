@@ -3,6 +3,8 @@
 // without one, filling a tab of the main window. Closing it frees it.
 #include <QWidget>
 
+class LoadOnShow;
+
 class Tmain : public QWidget {
     Q_OBJECT
 public:
@@ -22,12 +24,11 @@ public:
     void ShowModal();
 
 protected:
-    void showEvent(QShowEvent* event) override;
     // Runs FormShow now unless it ran already (an action may come before the queued call).
     void EnsureOpened();
 
 private:
-    bool opened_ = false;
+    LoadOnShow* load_;
     bool FAsChild = false;
     QWidget* FTempParent = nullptr;
 };

@@ -2,6 +2,8 @@
 
 #include "data/TaskCall.h"
 
+#include <QFileInfo>
+
 namespace mw = quorvel::mw;
 
 namespace {
@@ -9,7 +11,7 @@ namespace {
 mw::BackupRequest BackupRequest(const QString& databaseId, const QString& path) {
     mw::BackupRequest request;
     request.set_database_id(databaseId.toStdString());
-    request.set_path(path.toStdString());
+    request.set_path(QFileInfo(path).fileName().toStdString());
     return request;
 }
 

@@ -6,7 +6,8 @@
 
 class TRemoteBackup : public TTaskClient {
 public:
-    // `path` is on the server; a relative one is under its data directory's backup folder.
+    // Backups are kept in the server's backup folder: only the file name of `path`
+    // travels, since a folder chosen in the desk's file dialog is on the desk's machine.
     bool BackupDatabase(const QString& databaseId, const QString& path);
     bool RestoreDatabase(const QString& databaseId, const QString& path);
 };

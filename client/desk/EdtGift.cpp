@@ -3,6 +3,7 @@
 #include "app/ColumnLengths.h"
 #include "app/DialogLayout.h"
 #include "app/DigitsOnly.h"
+#include "app/LoadOnShow.h"
 #include "app/Main.h"
 #include "app/MessageBox.h"
 
@@ -34,6 +35,7 @@ Tfrm_EdtGift::Tfrm_EdtGift(QWidget* parent) : QDialog(parent) {
     AcceptDigitsOnly(edtNumber);
     LayOutFormDialog(this, form, btn1, QStringLiteral("保存"), btn2, QStringLiteral("关闭"), "btn1", "btn2");
     connect(btn1, &QPushButton::clicked, this, &Tfrm_EdtGift::btn1Click);
+    new LoadOnShow(this, [this] { FormShow(); });
 }
 
 void Tfrm_EdtGift::ClearEdit() {
@@ -43,7 +45,7 @@ void Tfrm_EdtGift::ClearEdit() {
     edtNumber->setText("0");
 }
 
-void Tfrm_EdtGift::showEvent(QShowEvent* event) {
+void Tfrm_EdtGift::FormShow() {
     LimitToColumns(frmMain->dba, "ExchangGift", {{edtGiftCode, "GiftCode"}, {edtGiftName, "GiftName"}});
     ClearEdit();
     if (mode == ModeChange) {
@@ -52,7 +54,6 @@ void Tfrm_EdtGift::showEvent(QShowEvent* event) {
         edtGiftPoint->setText(QString::number(GiftPoint));
         edtNumber->setText(QString::number(GiftNumber));
     }
-    QDialog::showEvent(event);
 }
 
 void Tfrm_EdtGift::btn1Click() {

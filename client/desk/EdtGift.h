@@ -30,9 +30,8 @@ public:
     QPushButton* btn1;
     QPushButton* btn2;
 
+    // Fills the edits for the mode, each capped at its column.
+    void FormShow();
     void ClearEdit();
     void btn1Click();
-
-protected:
-    void showEvent(QShowEvent* event) override;
 };

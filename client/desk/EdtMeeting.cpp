@@ -1,6 +1,7 @@
 #include "desk/EdtMeeting.h"
 
 #include "app/ColumnLengths.h"
+#include "app/LoadOnShow.h"
 #include "app/Main.h"
 #include "app/MessageBox.h"
 #include "data/DateFormats.h"
@@ -53,11 +54,7 @@ Tfrm_EdtMeeting::Tfrm_EdtMeeting(QWidget* parent) : QDialog(parent) {
 
     connect(btn3, &QPushButton::clicked, this, &Tfrm_EdtMeeting::btn3Click);
     connect(btn4, &QPushButton::clicked, this, &Tfrm_EdtMeeting::btn4Click);
-}
-
-void Tfrm_EdtMeeting::showEvent(QShowEvent* event) {
-    FormShow();
-    QDialog::showEvent(event);
+    new LoadOnShow(this, [this] { FormShow(); });
 }
 
 void Tfrm_EdtMeeting::FormShow() {

@@ -36,9 +36,6 @@ public:
     void btn3Click();
     void btn4Click();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     bool TitleTaken(const QString& title) const;
 };

@@ -2,6 +2,7 @@
 
 #include "app/FormRegistry.h"
 #include "app/ListView.h"
+#include "app/LoadOnShow.h"
 #include "app/Main.h"
 #include "app/MessageBox.h"
 #include "data/DateFormats.h"
@@ -53,11 +54,7 @@ TfrmMeeting::TfrmMeeting(QWidget* parent) : QDialog(parent), MeetingList(std::ma
     connect(btn8, &QPushButton::clicked, this, &TfrmMeeting::btn8Click);
     connect(btn9, &QPushButton::clicked, this, &TfrmMeeting::btn9Click);
     connect(btn10, &QPushButton::clicked, this, &TfrmMeeting::btn10Click);
-}
-
-void TfrmMeeting::showEvent(QShowEvent* event) {
-    FormShow();
-    QDialog::showEvent(event);
+    new LoadOnShow(this, [this] { FormShow(); });
 }
 
 void TfrmMeeting::FormShow() { ShowMeeting(); }

@@ -27,9 +27,6 @@ public:
     void btn9Click();
     void btn10Click();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     // Index of the selected row; -1 when none is.
     int SelectedIndex() const;

@@ -1,5 +1,6 @@
 #include "members/AddPhoto.h"
 
+#include "app/LoadOnShow.h"
 #include "app/Main.h"
 #include "app/MessageBox.h"
 #include "app/ProfileFile.h"
@@ -61,16 +62,12 @@ TfrmAddPhoto::TfrmAddPhoto(QWidget* parent) : QDialog(parent), sink_(new QVideoS
     connect(btn1, &QPushButton::clicked, this, &TfrmAddPhoto::btn1Click);
     connect(btn2, &QPushButton::clicked, this, &TfrmAddPhoto::btn2Click);
     connect(btn3, &QPushButton::clicked, this, &TfrmAddPhoto::btn3Click);
+    new LoadOnShow(this, [this] { FormShow(); });
 }
 
 TfrmAddPhoto::~TfrmAddPhoto() { Disconnect(); }
 
 QString TfrmAddPhoto::CaptureFile() { return frmMain->s_DefaultDir + "video.jpg"; }
-
-void TfrmAddPhoto::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    FormShow();
-}
 
 void TfrmAddPhoto::changeEvent(QEvent* event) {
     QDialog::changeEvent(event);

@@ -1,6 +1,7 @@
 #include "members/CustomField.h"
 
 #include "app/ColumnLengths.h"
+#include "app/LoadOnShow.h"
 #include "app/Main.h"
 #include "app/MessageBox.h"
 #include "common/SqlQuote.h"
@@ -122,11 +123,7 @@ void TfrmCustomField::Build() {
     connect(btn3, &QPushButton::clicked, this, &TfrmCustomField::btn3Click);
     connect(btn4, &QPushButton::clicked, this, &TfrmCustomField::btn4Click);
     connect(cbb1, &QComboBox::currentIndexChanged, this, &TfrmCustomField::cbb1Change);
-}
-
-void TfrmCustomField::showEvent(QShowEvent* event) {
-    FormShow();
-    QDialog::showEvent(event);
+    new LoadOnShow(this, [this] { FormShow(); });
 }
 
 void TfrmCustomField::FormShow() {

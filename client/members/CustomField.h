@@ -37,9 +37,6 @@ public:
     void btn4Click();
     void cbb1Change();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void Build();
     // Whether `column` may become a new Employee column; says why not itself.

@@ -2,6 +2,7 @@
 
 #include "app/ColumnLengths.h"
 #include "app/DialogLayout.h"
+#include "app/LoadOnShow.h"
 #include "app/Main.h"
 #include "app/MessageBox.h"
 #include "common/Gbk.h"
@@ -56,11 +57,7 @@ Tfrm_EdtDepartment::Tfrm_EdtDepartment(QWidget* parent) : QDialog(parent) {
     connect(edt1, &QLineEdit::textChanged, this, &Tfrm_EdtDepartment::edt1Change);
     connect(BitBtn2, &QPushButton::clicked, this, &Tfrm_EdtDepartment::BitBtn2Click);
     connect(BitBtn1, &QPushButton::clicked, this, &Tfrm_EdtDepartment::BitBtn1Click);
-}
-
-void Tfrm_EdtDepartment::showEvent(QShowEvent* event) {
-    FormShow();
-    QDialog::showEvent(event);
+    new LoadOnShow(this, [this] { FormShow(); });
 }
 
 void Tfrm_EdtDepartment::FormShow() {

@@ -37,9 +37,6 @@ public:
     void BitBtn2Click();
     void BitBtn1Click();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     bool NumberTaken(const QString& depId) const;
 };

@@ -1,6 +1,7 @@
 #include "shared/Exchangpoint.h"
 
 #include "app/DialogLayout.h"
+#include "app/LoadOnShow.h"
 #include "app/MessageBox.h"
 #include "shared/GiftExchange.h"
 
@@ -10,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 
 TfrmExchangpoint::TfrmExchangpoint(QWidget* parent) : QDialog(parent) {
     setObjectName("frmExchangpoint");
@@ -45,12 +45,7 @@ TfrmExchangpoint::TfrmExchangpoint(QWidget* parent) : QDialog(parent) {
     connect(btn1ModifyEnter, &QPushButton::clicked, this, &TfrmExchangpoint::btn1ModifyEnterClick);
     disconnect(btn2Close, &QPushButton::clicked, this, &QDialog::reject);
     connect(btn2Close, &QPushButton::clicked, this, &TfrmExchangpoint::btn2CloseClick);
-}
-
-void TfrmExchangpoint::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    // Reading the server waits in an event loop, which must not run inside Qt's showing of the widgets.
-    if (!event->spontaneous()) QMetaObject::invokeMethod(this, &TfrmExchangpoint::FormShow, Qt::QueuedConnection);
+    new LoadOnShow(this, [this] { FormShow(); });
 }
 
 void TfrmExchangpoint::FormShow() { ShowCbbGift(); }

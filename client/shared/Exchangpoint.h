@@ -30,7 +30,4 @@ public:
     void btn1Click();
     void btn1ModifyEnterClick();
     void btn2CloseClick();
-
-protected:
-    void showEvent(QShowEvent* event) override;
 };

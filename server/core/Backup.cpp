@@ -1,5 +1,7 @@
 #include "core/Backup.h"
 
+#include "core/IntegrityCheck.h"
+#include "core/OwnerOnly.h"
 #include "core/Schema.h"
 #include "core/Statement.h"
 #include "sql/SqliteFunctions.h"
@@ -30,50 +32,86 @@ void copyDatabase(sqlite3* from, sqlite3* to) {
         throw CallError(mw::IO_FAILED, std::string("copying the database failed: ") + sqlite3_errstr(rc));
 }
 
-}  // namespace
+// Messages name a backup by its file name only: where the server keeps its data is none of the caller's business.
+std::string nameOf(const std::filesystem::path& file) { return file.filename().string(); }
 
-std::filesystem::path resolveBackupPath(const std::filesystem::path& dataDir, const std::string& requested) {
-    if (requested.empty()) throw CallError(mw::BAD_REQUEST, "a backup needs a file path");
-    std::filesystem::path path(requested);
-    return path.is_absolute() ? path : dataDir / "backup" / path;
-}
-
-void backupDatabase(Connection& live, const std::filesystem::path& target) {
-    std::error_code ec;
-    if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);
-    // Written beside the target and renamed, so a failed backup never leaves a half file under its name.
-    const std::filesystem::path partial = target.string() + ".part";
-    std::filesystem::remove(partial, ec);
-    {
-        Handle out;
-        if (sqlite3_open_v2(partial.c_str(), &out.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
-            throw CallError(mw::IO_FAILED, "cannot write " + target.string() + ": " + sqlite3_errmsg(out.db));
-        copyDatabase(live.handle(), out.db);
-    }
-    std::filesystem::rename(partial, target, ec);
-    if (ec) {
-        std::filesystem::remove(partial, ec);
-        throw CallError(mw::IO_FAILED, "cannot write " + target.string() + ": " + ec.message());
-    }
-}
-
-void restoreDatabase(Connection& live, const std::filesystem::path& source) {
-    if (!std::filesystem::is_regular_file(source)) throw CallError(mw::IO_FAILED, "no backup file " + source.string());
-    Handle in;
-    if (sqlite3_open_v2(source.c_str(), &in.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-        throw CallError(mw::IO_FAILED, "cannot read " + source.string() + ": " + sqlite3_errmsg(in.db));
-    sql::registerSqlServerFunctions(in.db);  // the check reads indexes built with our collations
+// Opens a backup for reading, with what its indexes were built with; throws unless it
+// is a sound desk database.
+void openSoundBackup(const std::filesystem::path& file, Handle& in) {
+    if (sqlite3_open_v2(file.c_str(), &in.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        throw CallError(mw::IO_FAILED, "cannot read " + nameOf(file) + ": " + sqlite3_errmsg(in.db));
+    sql::registerSqlServerFunctions(in.db);
     try {
-        Statement check(in.db, "PRAGMA quick_check");
-        if (!check.step() || std::string(reinterpret_cast<const char*>(sqlite3_column_text(check.handle(), 0))) != "ok")
-            throw CallError(mw::IO_FAILED, "damaged");
+        if (checkIntegrity(in.db, true) != std::vector<std::string>{"ok"}) throw CallError(mw::IO_FAILED, "damaged");
         Statement tables(in.db,
                          "SELECT count(*) FROM sqlite_master WHERE type='table' AND name IN ('Operator','qv_account')");
         tables.step();
         if (sqlite3_column_int(tables.handle(), 0) != 2) throw CallError(mw::IO_FAILED, "not a desk database");
     } catch (const CallError& e) {
-        throw CallError(mw::IO_FAILED, source.string() + " is not a usable backup (" + e.what() + ")");
+        throw CallError(mw::IO_FAILED, nameOf(file) + " is not a usable backup (" + e.what() + ")");
     }
+}
+
+bool isSoundBackup(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(file, ec))) return false;
+    try {
+        Handle in;
+        openSoundBackup(file, in);
+        return true;
+    } catch (const CallError&) {
+        return false;
+    }
+}
+
+constexpr std::string_view kPartialSuffix = ".part";
+
+// Names ending in ".part" are kept for backups under way, whose leftovers a later backup removes.
+bool isBackupName(const std::string& name) {
+    return !name.empty() && name != "." && name.find_first_of(std::string("/\\\0", 3)) == std::string::npos &&
+           name.find("..") == std::string::npos && !name.ends_with(kPartialSuffix);
+}
+
+}  // namespace
+
+std::filesystem::path resolveBackupPath(const std::filesystem::path& dataDir, const std::string& name) {
+    if (!isBackupName(name))
+        throw CallError(mw::BAD_REQUEST,
+                        "a backup is named by a file name alone (no folder, no \"..\", not ending in \".part\"): it "
+                        "is kept in the server's backup folder");
+    return dataDir / "backup" / name;
+}
+
+void backupDatabase(Connection& live, const std::filesystem::path& target) {
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::symlink_status(target, ec)) && !isSoundBackup(target))
+        throw CallError(mw::IO_FAILED, nameOf(target) + " exists and is not a backup: it is left as it is");
+    // Written beside the target and renamed, so a failed backup never leaves a half file under its name.
+    const std::filesystem::path partial = target.string() + std::string(kPartialSuffix);
+    std::filesystem::remove(partial, ec);
+    try {
+        createOwnerOnlyDirectories(target.parent_path());
+        makeOwnerOnlyFile(partial);  // a backup holds the members' data
+    } catch (const std::system_error& e) {
+        throw CallError(mw::IO_FAILED, "cannot write " + nameOf(target) + ": " + e.code().message());
+    }
+    {
+        Handle out;
+        if (sqlite3_open_v2(partial.c_str(), &out.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+            throw CallError(mw::IO_FAILED, "cannot write " + nameOf(target) + ": " + sqlite3_errmsg(out.db));
+        copyDatabase(live.handle(), out.db);
+    }
+    std::filesystem::rename(partial, target, ec);
+    if (ec) {
+        std::filesystem::remove(partial, ec);
+        throw CallError(mw::IO_FAILED, "cannot write " + nameOf(target) + ": " + ec.message());
+    }
+}
+
+void restoreDatabase(Connection& live, const std::filesystem::path& source) {
+    if (!std::filesystem::is_regular_file(source)) throw CallError(mw::IO_FAILED, "no backup named " + nameOf(source));
+    Handle in;
+    openSoundBackup(source, in);
     copyDatabase(in.db, live.handle());
     ensureColumnLimits(live);  // a backup may come from before the limits
 }

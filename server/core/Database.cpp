@@ -5,6 +5,8 @@ namespace {
 constexpr size_t kMaxIdle = 16;
 }
 
+std::filesystem::path databaseFileIn(const std::filesystem::path& dataDir) { return dataDir / "quorvel.db"; }
+
 Database::Database(std::filesystem::path file) : file_(std::move(file)) {}
 
 std::unique_ptr<Connection> Database::acquire() {

@@ -9,6 +9,9 @@
 
 namespace quorvel::server {
 
+// The database file of a data directory.
+std::filesystem::path databaseFileIn(const std::filesystem::path& dataDir);
+
 class Database {
 public:
     explicit Database(std::filesystem::path file);

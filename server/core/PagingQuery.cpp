@@ -55,7 +55,10 @@ void runPagingQuery(Connection& c, const mw::Parcel& params, mw::StoredProcReply
         }
         Statement pageStmt(c.handle(), "SELECT * FROM (" + inner + ") LIMIT ?1 OFFSET ?2");
         pageStmt.bindInt(1, size);
-        pageStmt.bindInt(2, (page - 1) * size);
+        // A page whose first row lies past what 64 bits count is past the end of any result: empty.
+        int64_t offset = 0;
+        if (__builtin_mul_overflow(page - 1, size, &offset)) offset = INT64_MAX;
+        pageStmt.bindInt(2, offset);
         rows = pageStmt.readAll();
     } catch (...) {
         if (ownTransaction) sqlite3_exec(c.handle(), "ROLLBACK", nullptr, nullptr, nullptr);

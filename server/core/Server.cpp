@@ -2,13 +2,13 @@
 
 #include "core/Database.h"
 #include "core/MessageService.h"
+#include "core/OwnerOnly.h"
 #include "core/Schema.h"
 #include "core/SessionRegistry.h"
 #include "core/TaskService.h"
 #include "core/WebServer.h"
 
 #include <grpcpp/grpcpp.h>
-#include <sys/stat.h>
 
 #include <condition_variable>
 #include <fstream>
@@ -19,7 +19,6 @@
 namespace quorvel::server {
 namespace {
 
-constexpr const char* kDatabaseFile = "quorvel.db";
 constexpr const char* kPasswordFile = "first-operator-password.txt";
 
 std::string generatePassword() {
@@ -32,10 +31,8 @@ std::string generatePassword() {
 
 // The generated password is kept where only the server's own user can read it.
 void keepPassword(const std::filesystem::path& file, const std::string& password) {
-    const mode_t old = ::umask(077);
+    makeOwnerOnlyFile(file);
     std::ofstream(file) << password << '\n';
-    ::umask(old);
-    std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 std::string readFile(const std::filesystem::path& file) {
@@ -94,13 +91,16 @@ struct Server::Impl {
     bool stopped = false;
 
     void openDatabase() {
-        std::error_code ec;
-        std::filesystem::create_directories(options.dataDir / "update", ec);
-        std::filesystem::create_directories(options.dataDir / "backup", ec);
-        if (ec || !std::filesystem::is_directory(options.dataDir))
-            throw StartError("data directory " + options.dataDir.string() +
-                             " is unusable: " + (ec ? ec.message() : "not a directory"));
-        db = std::make_unique<Database>(options.dataDir / kDatabaseFile);
+        const auto file = databaseFileIn(options.dataDir);
+        try {
+            createOwnerOnlyDirectories(options.dataDir / "update");
+            createOwnerOnlyDirectories(options.dataDir / "backup");
+            // SQLite would create the file with the umask's mode; its journal files take the file's.
+            if (!std::filesystem::exists(file)) makeOwnerOnlyFile(file);
+        } catch (const std::system_error& e) {
+            throw StartError("data directory " + options.dataDir.string() + " is unusable: " + e.what());
+        }
+        db = std::make_unique<Database>(file);
         try {
             Lease connection(*db);
             if (ensureSchema(*connection)) {

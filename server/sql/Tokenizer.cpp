@@ -188,8 +188,10 @@ private:
             digits();
         }
         // Catches 0x... binary literals and the like, which SQLite would read differently.
+        // The message names the whole word, so it never ends inside a character.
         if (isIdentifierPart(peek(length))) {
-            throw TranslateError::unsupported("number literal " + std::string(text_.substr(pos_, length + 1)) + "...");
+            while (isIdentifierPart(peek(length))) ++length;
+            throw TranslateError::unsupported("number literal " + std::string(text_.substr(pos_, length)));
         }
         return take(TokenKind::Number, length);
     }

@@ -51,4 +51,21 @@ TEST_F(AdministrationTest, RestoreBringsBackTheBackedUpData) {
     EXPECT_EQ(backup_.LastError().code, mw::IO_FAILED);
 }
 
+// The desk's file dialogs pick a folder on the desk's machine; the server keeps
+// backups in its own backup folder under the chosen file name.
+TEST_F(AdministrationTest, BackupsChosenInAFileDialogLandInTheServersBackupFolder) {
+    const auto deskFolder = server_.scratchDir() / "desk" / "backups";
+    const QString chosen = QString::fromStdString((deskFolder / "zq2024_05_01_13_45_10.bak").string());
+    ASSERT_TRUE(backup_.BackupDatabase("Quorvel", chosen)) << backup_.LastError().text.toStdString();
+    EXPECT_TRUE(std::filesystem::is_regular_file(server_.dataDir() / "backup" / "zq2024_05_01_13_45_10.bak"));
+    EXPECT_FALSE(std::filesystem::exists(deskFolder));
+
+    Expect(db_.ExecuteCommand("insert into Employee(CardId, Name) values('R1', 'after the backup')"), "insert");
+    ASSERT_TRUE(backup_.RestoreDatabase("Quorvel", chosen)) << backup_.LastError().text.toStdString();
+    EXPECT_EQ(Scalar("select count(*) from Employee").toInt(), 0);
+
+    EXPECT_FALSE(backup_.BackupDatabase("Quorvel", ".."));
+    EXPECT_EQ(backup_.LastError().code, mw::BAD_REQUEST);
+}
+
 }  // namespace

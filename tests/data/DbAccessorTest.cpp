@@ -59,6 +59,13 @@ TEST_F(DbAccessorTest, RefusedStatementsReportTheServersError) {
     EXPECT_EQ(db_.LastError().code, 0);
 }
 
+TEST_F(DbAccessorTest, ARefusalNamingNonAsciiTextIsNoLostConnection) {
+    EXPECT_FALSE(db_.ExecuteCommand(QStringLiteral("select 3ψ")));
+    EXPECT_EQ(db_.LastError().code, mw::UNSUPPORTED_SQL);
+    EXPECT_TRUE(db_.LastError().text.contains(QStringLiteral("3ψ"))) << db_.LastError().text.toStdString();
+    EXPECT_TRUE(connection_.Connected());
+}
+
 TEST_F(DbAccessorTest, ExecuteReportsRowsAndValues) {
     AddEmployees(3);
     int rows = -1;

@@ -1,3 +1,4 @@
+#include "DialogWatch.h"
 #include "FakeCamera.h"
 #include "app/Main.h"
 #include "app/MessageBox.h"
@@ -13,7 +14,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QWheelEvent>
 
 namespace {
@@ -55,6 +55,12 @@ protected:
         UGlobalvar::CameraIndex = 0;
     }
 
+    // Shows the window and lets it start the camera, as it does right after showing.
+    static void open(TfrmAddPhoto& photo) {
+        photo.show();
+        QApplication::processEvents();
+    }
+
     QTemporaryDir dir;
     TfrmMain main;
     Messages::Recorder messages;
@@ -63,7 +69,7 @@ protected:
 
 TEST_F(AddPhoto, SavesTheFramedPartOfTheLatestFrame) {
     TfrmAddPhoto photo(&main);
-    photo.show();
+    open(photo);
     EXPECT_FALSE(photo.lblNoCamera->isVisible());
     camera.deliver(quarters(Qt::red, Qt::green, Qt::blue, Qt::white));
     // The 800 by 600 view shows the picture at twice its size: this is its top right quarter.
@@ -90,7 +96,7 @@ TEST_F(AddPhoto, SavesTheFramedPartOfTheLatestFrame) {
 
 TEST_F(AddPhoto, AZoomedViewFramesThePictureUnderTheMouse) {
     TfrmAddPhoto photo(&main);
-    photo.show();
+    open(photo);
     camera.deliver(quarters(Qt::red, Qt::green, Qt::blue, Qt::white));
     // Two notches in: the 400 by 300 picture at 3.125 times, its centre on the view's centre.
     QWheelEvent wheel(QPointF(400, 300), photo.imgnvw1->mapToGlobal(QPointF(400, 300)), {}, {0, 240}, Qt::NoButton,
@@ -103,7 +109,7 @@ TEST_F(AddPhoto, AZoomedViewFramesThePictureUnderTheMouse) {
 
 TEST_F(AddPhoto, NothingFramedIsNotSaved) {
     TfrmAddPhoto photo(&main);
-    photo.show();
+    open(photo);
     camera.deliver(quarters(Qt::red, Qt::green, Qt::blue, Qt::white));
     photo.btn1->click();
     EXPECT_TRUE(photo.isVisible());
@@ -115,11 +121,11 @@ TEST_F(AddPhoto, NothingFramedIsNotSaved) {
 TEST_F(AddPhoto, WithoutACameraItSaysSoAndCancels) {
     camera.inputs.clear();
     TfrmAddPhoto photo(&main);
-    QTimer::singleShot(0, &photo, [&] {
-        EXPECT_TRUE(photo.lblNoCamera->isVisible());
-        EXPECT_TRUE(photo.lblNoCamera->text().contains("没有可用的摄像头"));
-        EXPECT_EQ(photo.cbb1->count(), 0);
-        photo.btn2->click();
+    const auto watch = WatchFor<TfrmAddPhoto>([](TfrmAddPhoto& shown) {
+        EXPECT_TRUE(shown.lblNoCamera->isVisible());
+        EXPECT_TRUE(shown.lblNoCamera->text().contains("没有可用的摄像头"));
+        EXPECT_EQ(shown.cbb1->count(), 0);
+        shown.btn2->click();
     });
     EXPECT_EQ(photo.exec(), QDialog::Rejected);
     EXPECT_FALSE(QFile::exists(TfrmAddPhoto::CaptureFile()));
@@ -128,7 +134,7 @@ TEST_F(AddPhoto, WithoutACameraItSaysSoAndCancels) {
 TEST_F(AddPhoto, SetCameraIsStoredAndUsedFromTheNextOpening) {
     {
         TfrmAddPhoto photo(&main);
-        photo.show();
+        open(photo);
         EXPECT_EQ(photo.cbb1->currentText(), "USB Camera A");
         photo.cbb1->setCurrentIndex(1);
         photo.FormActivate();  // the window active again after the list closed
@@ -143,7 +149,7 @@ TEST_F(AddPhoto, SetCameraIsStoredAndUsedFromTheNextOpening) {
         EXPECT_EQ(photo.result(), QDialog::Rejected);
     }
     TfrmAddPhoto again(&main);
-    again.show();
+    open(again);
     EXPECT_EQ(again.cbb1->currentText(), "USB Camera B");
     EXPECT_EQ(camera.started, (QList<int>{0, 1}));
 }

@@ -24,6 +24,7 @@ protected:
         EXPECT_TRUE(started);
         dialog = std::make_unique<TfrmCustomField>();
         dialog->show();
+        QCoreApplication::processEvents();  // the read queued by the showing
         return *dialog;
     }
 

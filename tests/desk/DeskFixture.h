@@ -2,6 +2,7 @@
 // A real server, a folder standing for the desk's own ("tovra.ini" lives there),
 // a main window pointed at the server, every message recorded, and the clock of
 // desk and server alike at 2026-06-15 10:00 (a test may set another moment).
+#include "DialogWatch.h"
 #include "FixedClock.h"
 #include "TestServer.h"
 #include "WireClient.h"
@@ -16,8 +17,9 @@
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <functional>
+#include <memory>
+#include <vector>
 
 class DeskTest : public ::testing::Test {
 protected:
@@ -45,24 +47,16 @@ protected:
     // Changes data behind the desk's back, as another desk or an administrator would.
     void sql(const std::string& statement) { ASSERT_EQ(admin.execute(statement).error().code(), 0) << statement; }
 
-    // Runs fn on the modal dialog of type T as soon as it shows. The opener may read from
-    // the server first, and a slow call runs queued events in its own loop before the
-    // dialog exists; a dialog that reads while it is being shown does the same before it
-    // turns modal. So look again until it is there, for a while.
+    // Runs fn on the modal dialog of type T once it shows and has read what it shows
+    // (see DialogWatch.h); a dialog that has not shown by the deadline, or by the end
+    // of the test, fails the test.
     template <class T>
-    static void whenShown(std::function<void(T&)> fn, QDeadlineTimer deadline = QDeadlineTimer(30000)) {
-        QTimer::singleShot(1, [fn, deadline] {
-            if (auto* shown = qobject_cast<T*>(QApplication::activeModalWidget())) return fn(*shown);
-            if (deadline.hasExpired()) {
-                ADD_FAILURE() << "the expected dialog is not opening";
-                return;
-            }
-            whenShown<T>(fn, deadline);
-        });
+    void whenShown(std::function<void(T&)> fn, QDeadlineTimer deadline = QDeadlineTimer(30000)) {
+        watches.push_back(WatchFor<T>(std::move(fn), deadline));
     }
 
     // Answers the sign-on dialog the start-up shows.
-    static void signOnWith(const QString& password) {
+    void signOnWith(const QString& password) {
         whenShown<TLoginForm>([password](TLoginForm& login) {
             login.edtPassword->setText(password);
             login.btnLoginClick();
@@ -113,4 +107,6 @@ protected:
     QTemporaryDir dir;
     Messages::Recorder messages;
     TfrmMain mainWindow;
+    // Ends first: a dialog still expected when the test ends is reported in it.
+    std::vector<std::unique_ptr<DialogWatch>> watches;
 };

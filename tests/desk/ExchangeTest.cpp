@@ -204,11 +204,9 @@ TEST_F(Exchange, OpenedByTheMemberListAsAModalDialog) {
     d.lblPoint->setText("100");
     whenShown<TfrmExchangpoint>([](TfrmExchangpoint& shown) {
         // The gifts are read right after the showing.
-        QTimer::singleShot(0, &shown, [&shown] {
-            EXPECT_EQ(shown.edtpoint->text(), "30");
-            shown.btn1->click();
-            shown.btn2Close->click();
-        });
+        EXPECT_EQ(shown.edtpoint->text(), "30");
+        shown.btn1->click();
+        shown.btn2Close->click();
     });
     messages.answers = {Messages::Answer::Ok};
     d.exec();

@@ -36,6 +36,7 @@ protected:
         signOn();
         dialog = std::make_unique<TfrmMeeting>();
         dialog->show();
+        QCoreApplication::processEvents();  // the read queued by the showing
     }
 
     // Each row of the list view as "ID|title|start|end".

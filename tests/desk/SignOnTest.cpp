@@ -79,7 +79,8 @@ TEST_F(SignOn, DamagedStoredPasswordRefusesEmptyPassword) {
         mainWindow.a_Operator->set_f_OperatorPassword(damaged);
         TPasswordForm form(&mainWindow);
         form.show();
-        form.btnOkClick();  // every field empty
+        QCoreApplication::processEvents();  // it reads the column size once shown
+        form.btnOkClick();                  // every field empty
         EXPECT_EQ(form.result(), QDialog::Rejected) << damaged;
 
         auto again = dialogWith("");
@@ -116,6 +117,7 @@ TEST_F(SignOn, PasswordChangeOutcomes) {
     auto change = [&](const QString& old, const QString& fresh, const QString& repeat) {
         TPasswordForm form(&mainWindow);
         form.show();
+        QCoreApplication::processEvents();  // it reads the column size once shown
         form.edtOldPassword->setText(old);
         form.edtNewPassword->setText(fresh);
         form.edtRepeatPassword->setText(repeat);

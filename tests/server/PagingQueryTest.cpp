@@ -64,6 +64,20 @@ TEST_F(PagingQuery, ExactMultipleAndEmptyResult) {
     EXPECT_EQ(none.results(1).fields_size(), 1);  // fields still describe the empty page
 }
 
+TEST_F(PagingQuery, PagesFarPastTheEndAreEmpty) {
+    fill(3);
+    const std::pair<int64_t, int64_t> pageAndSize[] = {
+        {INT64_MAX, 50}, {int64_t{1} << 62, 50}, {INT64_MAX / 50 + 2, 50}, {3, INT64_MAX}, {INT64_MAX, INT64_MAX}};
+    for (const auto& [page, size] : pageAndSize) {
+        const auto reply = client.page("select number from SignLog order by number", page, size);
+        ASSERT_EQ(reply.error().code(), 0) << reply.error().text();
+        EXPECT_EQ(total(reply), 3);
+        EXPECT_EQ(reply.results(1).rows_size(), 0) << "page " << page << " of " << size;
+    }
+    EXPECT_EQ(column(client.page("select number from SignLog order by number", 1, INT64_MAX).results(1)),
+              (std::vector<std::string>{"1", "2", "3"}));
+}
+
 TEST_F(PagingQuery, RefusesWhatIsNotOneSelect) {
     fill(1);
     for (const std::string bad : {"delete from SignLog", "select 1; select 2", "select from where"}) {

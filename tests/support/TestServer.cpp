@@ -18,7 +18,7 @@ std::filesystem::path freshDirectory() {
 }  // namespace
 
 TestServer::TestServer(const std::filesystem::path& tlsCertificate, const std::filesystem::path& tlsKey)
-    : dataDir_(freshDirectory()) {
+    : scratchDir_(freshDirectory()), dataDir_(scratchDir_ / "data") {
     server::ServerOptions options;
     options.dataDir = dataDir_;
     options.taskPort = 0;
@@ -36,7 +36,7 @@ TestServer::TestServer(const std::filesystem::path& tlsCertificate, const std::f
 TestServer::~TestServer() {
     server_.reset();
     std::error_code ec;
-    std::filesystem::remove_all(dataDir_, ec);
+    std::filesystem::remove_all(scratchDir_, ec);
 }
 
 int TestServer::taskPort() const { return server_->taskPort(); }

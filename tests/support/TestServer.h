@@ -1,6 +1,7 @@
 #pragma once
 // A real quorvel-server for tests: in-process, ephemeral ports, a fresh data
-// directory removed afterwards, first operator "zq001" with a known password.
+// directory (created by the server itself, in a scratch folder removed afterwards),
+// first operator "zq001" with a known password.
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -28,11 +29,14 @@ public:
     int webPort() const;
     std::string transferKey() const;
     const std::filesystem::path& dataDir() const { return dataDir_; }
+    // The data directory's parent: a place outside the server's data for the test's own files.
+    const std::filesystem::path& scratchDir() const { return scratchDir_; }
 
     // Ends the server as if its machine went away: sessions, streams, everything.
     void stop();
 
 private:
+    std::filesystem::path scratchDir_;
     std::filesystem::path dataDir_;
     std::unique_ptr<server::Server> server_;
 };

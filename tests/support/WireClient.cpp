@@ -73,7 +73,7 @@ mw::ExecuteReply WireClient::call(grpc::Status (mw::Task::Stub::*method)(grpc::C
     return reply;
 }
 
-mw::StoredProcReply WireClient::page(const std::string& select, int page, int size) {
+mw::StoredProcReply WireClient::page(const std::string& select, int64_t page, int64_t size) {
     grpc::ClientContext ctx;
     mw::StoredProcRequest req;
     req.set_session(session_);
@@ -92,6 +92,21 @@ mw::StoredProcReply WireClient::page(const std::string& select, int page, int si
     mw::StoredProcReply reply;
     const grpc::Status status = stub_->RunStoredProc(&ctx, req, &reply);
     if (!status.ok()) throw std::runtime_error("RunStoredProc: " + status.error_message());
+    return reply;
+}
+
+mw::ExecuteReply WireClient::backupCall(grpc::Status (mw::Task::Stub::*method)(grpc::ClientContext*,
+                                                                               const mw::BackupRequest&,
+                                                                               mw::ExecuteReply*),
+                                        const std::string& path) {
+    grpc::ClientContext ctx;
+    mw::BackupRequest req;
+    req.set_session(session_);
+    req.set_database_id("Quorvel");
+    req.set_path(path);
+    mw::ExecuteReply reply;
+    const grpc::Status status = ((*stub_).*method)(&ctx, req, &reply);
+    if (!status.ok()) throw std::runtime_error("backup call: " + status.error_message());
     return reply;
 }
 

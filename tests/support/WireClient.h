@@ -25,7 +25,11 @@ public:
     mw::ExecuteReply batch(const std::vector<std::string>& statements);
     mw::ExecuteReply call(grpc::Status (mw::Task::Stub::*method)(grpc::ClientContext*, const mw::SessionRequest&,
                                                                  mw::ExecuteReply*));
-    mw::StoredProcReply page(const std::string& select, int page, int size);
+    mw::StoredProcReply page(const std::string& select, int64_t page, int64_t size);
+    // BackupDatabase or RestoreDatabase with a file name.
+    mw::ExecuteReply backupCall(grpc::Status (mw::Task::Stub::*method)(grpc::ClientContext*, const mw::BackupRequest&,
+                                                                       mw::ExecuteReply*),
+                                const std::string& path);
 
     // Text of a value as a test compares it (NULL as "NULL").
     static std::string text(const mw::Value& value);

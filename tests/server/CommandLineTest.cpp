@@ -1,0 +1,116 @@
+// quorvel-server as its run command starts it: what it prints, and where it takes
+// the first operator's password and the transfer key from.
+#include "ServerProcess.h"
+#include "WireClient.h"
+
+#include "common/BuildSettings.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <regex>
+
+namespace quorvel::testing {
+namespace {
+
+class CommandLine : public ::testing::Test {
+protected:
+    CommandLine() {
+        std::random_device rd;
+        scratch_ =
+            std::filesystem::temp_directory_path() / ("quorvel-cli-" + std::to_string(rd()) + std::to_string(rd()));
+        std::filesystem::create_directories(scratch_);
+    }
+    ~CommandLine() override {
+        std::error_code ec;
+        std::filesystem::remove_all(scratch_, ec);
+    }
+
+    std::filesystem::path writeFile(const std::string& name, const std::string& content) {
+        std::ofstream(scratch_ / name) << content;
+        return scratch_ / name;
+    }
+
+    // Starts the server on free ports and returns its task port once it listens (0 when it did not start).
+    int start(ServerProcess& server) {
+        if (!server.waitForLine("listening on")) return 0;
+        std::smatch port;
+        if (!std::regex_search(server.output(), port, std::regex("task port ([0-9]+)"))) return 0;
+        return std::stoi(port[1]);
+    }
+
+    std::vector<std::string> onFreePorts(std::vector<std::string> more) const {
+        std::vector<std::string> args{
+            "--data-dir", (scratch_ / "data").string(), "--task-port", "0", "--message-port", "0", "--web-port", "0"};
+        args.insert(args.end(), more.begin(), more.end());
+        return args;
+    }
+
+    std::filesystem::path scratch_;
+};
+
+TEST_F(CommandLine, GeneratedPasswordIsOnlyInItsOwnerOnlyFile) {
+    ServerProcess server(onFreePorts({}));
+    const int taskPort = start(server);
+    ASSERT_NE(taskPort, 0) << server.output();
+
+    const auto passwordFile = scratch_ / "data" / "first-operator-password.txt";
+    std::string password;
+    std::ifstream(passwordFile) >> password;
+    ASSERT_FALSE(password.empty());
+    struct stat st {};
+    ASSERT_EQ(::stat(passwordFile.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    WireClient desk("127.0.0.1", taskPort);
+    EXPECT_EQ(desk.connect("zq001", password, QUORVEL_DEFAULT_TRANSFER_KEY).outcome(), mw::CONNECTED);
+
+    server.interrupt();
+    EXPECT_EQ(server.wait(), 0);
+    EXPECT_NE(server.output().find(passwordFile.string()), std::string::npos) << server.output();
+    EXPECT_EQ(server.output().find(password), std::string::npos) << server.output();
+}
+
+TEST_F(CommandLine, SecretsComeFromFilesOrTheEnvironment) {
+    const std::string password = "pw-outside1";
+    const std::string key = "key-not-on-the-command-line";
+    const auto passwordFile = writeFile("password", password + "\n");
+    const auto keyFile = writeFile("key", key + "\r\n");
+    struct Case {
+        const char* how;
+        std::vector<std::string> arguments, environment;
+    };
+    const Case cases[] = {
+        {"files", {"--init-password-file", passwordFile.string(), "--transfer-key-file", keyFile.string()}, {}},
+        {"environment", {}, {"QUORVEL_INIT_PASSWORD=" + password, "QUORVEL_TRANSFER_KEY=" + key}},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(scratch_ / "data");
+        ServerProcess server(onFreePorts(c.arguments), c.environment);
+        const int taskPort = start(server);
+        ASSERT_NE(taskPort, 0) << c.how << ": " << server.output();
+        WireClient desk("127.0.0.1", taskPort);
+        EXPECT_EQ(desk.connect("zq001", password, key).outcome(), mw::CONNECTED) << c.how;
+        EXPECT_EQ(desk.connect("zq001", password, QUORVEL_DEFAULT_TRANSFER_KEY).outcome(), mw::WRONG_KEY) << c.how;
+        EXPECT_FALSE(std::filesystem::exists(scratch_ / "data" / "first-operator-password.txt")) << c.how;
+        server.interrupt();
+        EXPECT_EQ(server.wait(), 0) << c.how;
+        EXPECT_EQ(server.output().find(password), std::string::npos) << server.output();
+        EXPECT_EQ(server.output().find(key), std::string::npos) << server.output();
+    }
+}
+
+TEST_F(CommandLine, UnreadableOrEmptySecretFilesStopTheStart) {
+    const auto empty = writeFile("empty", "");
+    for (const auto& file : {empty, scratch_ / "missing"}) {
+        ServerProcess server(onFreePorts({"--init-password-file", file.string()}));
+        EXPECT_NE(server.wait(), 0) << server.output();
+        EXPECT_NE(server.output().find(file.string()), std::string::npos) << server.output();
+        EXPECT_FALSE(std::filesystem::exists(scratch_ / "data" / "quorvel.db"));
+    }
+}
+
+}  // namespace
+}  // namespace quorvel::testing
