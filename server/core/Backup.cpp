@@ -2,6 +2,7 @@
 
 #include "core/IntegrityCheck.h"
 #include "core/OwnerOnly.h"
+#include "core/PlainFileName.h"
 #include "core/Schema.h"
 #include "core/Statement.h"
 #include "sql/SqliteFunctions.h"
@@ -67,10 +68,7 @@ bool isSoundBackup(const std::filesystem::path& file) {
 constexpr std::string_view kPartialSuffix = ".part";
 
 // Names ending in ".part" are kept for backups under way, whose leftovers a later backup removes.
-bool isBackupName(const std::string& name) {
-    return !name.empty() && name != "." && name.find_first_of(std::string("/\\\0", 3)) == std::string::npos &&
-           name.find("..") == std::string::npos && !name.ends_with(kPartialSuffix);
-}
+bool isBackupName(const std::string& name) { return isPlainFileName(name) && !name.ends_with(kPartialSuffix); }
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "core/WebServer.h"
 
+#include "core/PlainFileName.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -97,8 +99,7 @@ void WebServer::answer(int client) {
 
     // Only plain names inside the update folder: no way out of it.
     const std::string name = target.substr(prefix.size());
-    if (name.empty() || name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
-        name.find("..") != std::string::npos || name.find('%') != std::string::npos)
+    if (!isPlainFileName(name) || name.find('%') != std::string::npos)
         return sendAll(client, status(404, "Not Found", "", false));
     const std::filesystem::path file = updateDir_ / name;
     std::ifstream in(file, std::ios::binary);
