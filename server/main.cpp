@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
     // Only where the password is: the output often ends up in a log that others can read.
     if (!server.generatedPassword().empty())
         std::cout << "quorvel-server: new database; the password of operator zq001 is in "
-                  << std::filesystem::absolute(options.dataDir / "first-operator-password.txt").string()
+                  << std::filesystem::absolute(server.generatedPasswordFile()).string()
                   << " (readable only by its owner)\n";
     std::cout << "quorvel-server: listening on " << options.listen << " task port " << server.taskPort()
               << ", message port " << server.messagePort() << ", web port " << server.webPort() << ", data in "

@@ -167,5 +167,6 @@ int Server::taskPort() const { return impl_->taskPort; }
 int Server::messagePort() const { return impl_->messagePort; }
 int Server::webPort() const { return impl_->web ? impl_->web->port() : 0; }
 const std::string& Server::generatedPassword() const { return impl_->generatedPassword; }
+std::filesystem::path Server::generatedPasswordFile() const { return impl_->options.dataDir / kPasswordFile; }
 
 }  // namespace quorvel::server

@@ -3,6 +3,7 @@
 // database with its sessions.
 #include "core/ServerOptions.h"
 
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -30,6 +31,8 @@ public:
     int webPort() const;
     // Set when start() created a new database and generated the first operator's password.
     const std::string& generatedPassword() const;
+    // Where a generated password is kept, readable only by the server's user.
+    std::filesystem::path generatedPasswordFile() const;
 
 private:
     struct Impl;
