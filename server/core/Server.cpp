@@ -3,6 +3,7 @@
 #include "core/Database.h"
 #include "core/MessageService.h"
 #include "core/OwnerOnly.h"
+#include "core/ReplySize.h"
 #include "core/Schema.h"
 #include "core/SessionRegistry.h"
 #include "core/TaskService.h"
@@ -63,7 +64,7 @@ std::unique_ptr<grpc::Server> listen(grpc::Service& service, const ServerOptions
     builder.AddChannelArgument(GRPC_ARG_HTTP2_MAX_PING_STRIKES, 0);
     builder.AddChannelArgument(GRPC_ARG_ALLOW_REUSEPORT, 0);
     builder.SetMaxReceiveMessageSize(64 * 1024 * 1024);
-    builder.SetMaxSendMessageSize(64 * 1024 * 1024);
+    builder.SetMaxSendMessageSize(static_cast<int>(kMaxMessageBytes));
     auto server = builder.BuildAndStart();
     if (!server || bound == 0)
         throw StartError("cannot listen on " + address + ":" + std::to_string(port) +
