@@ -1,8 +1,11 @@
 #include "core/Connection.h"
 
+#include "core/ReplySize.h"
 #include "core/Statement.h"
 #include "sql/SqliteFunctions.h"
 #include "sql/Translator.h"
+
+#include <memory>
 
 namespace quorvel::server {
 namespace {
@@ -82,14 +85,20 @@ int64_t Connection::execute(const std::string& sqlServerText) {
 
 mw::Dataset Connection::query(const std::string& sqlServerText) {
     mw::Dataset result;
-    queryInBlocks(sqlServerText, 0, [&](mw::Dataset&& block) {
-        if (result.fields_size() == 0)
-            result = std::move(block);
-        else
-            for (auto& row : *block.mutable_rows()) *result.add_rows() = std::move(row);
+    queryInBlocks(sqlServerText, 0, [&](mw::Dataset&& whole) {
+        result = std::move(whole);
         return true;
     });
     return result;
+}
+
+mw::Dataset Connection::queryFirstRow(const std::string& sqlServerText) {
+    mw::Dataset first;
+    queryInBlocks(sqlServerText, 1, [&](mw::Dataset&& block) {
+        first = std::move(block);
+        return false;
+    });
+    return first;
 }
 
 void Connection::queryInBlocks(const std::string& sqlServerText, int blockSize,
@@ -105,6 +114,7 @@ void Connection::queryInBlocks(const std::string& sqlServerText, int blockSize,
     if (stmt.columnCount() == 0) throw CallError(mw::BAD_REQUEST, "the statement returns no result set");
     mw::Dataset header;  // fields only; the first block carries them to the client
     mw::Dataset block;
+    ReplySize size;
     bool described = false;
     bool sentAny = false;
     auto flush = [&] {
@@ -112,14 +122,24 @@ void Connection::queryInBlocks(const std::string& sqlServerText, int blockSize,
         sentAny = true;
         const bool more = sink(std::move(block));
         block = mw::Dataset();
+        size = ReplySize();
         return more;
     };
     while (stmt.step()) {
         if (!described) {
             stmt.describe(header);
+            size = ReplySize(header.ByteSizeLong());
             described = true;
         }
         stmt.readRow(header, block);
+        const size_t rowBytes = ReplySize::of(block.rows(block.rows_size() - 1));
+        if (blockSize > 0 && block.rows_size() > 1 && !size.fits(rowBytes)) {
+            // The row opens the next block, so blocks of large rows stay under the cap.
+            std::unique_ptr<mw::Row> row(block.mutable_rows()->ReleaseLast());
+            if (!flush()) return;
+            block.mutable_rows()->AddAllocated(row.release());
+        }
+        size.add(rowBytes);
         if (blockSize > 0 && block.rows_size() >= blockSize && !flush()) return;
     }
     if (!described) stmt.describe(header);  // no rows: declared types still describe the columns

@@ -47,11 +47,14 @@ public:
     int64_t execute(const std::string& sqlServerText);
 
     // Runs the client's one select and returns its result set; text of more than
-    // one statement is refused whole.
+    // one statement is refused whole, and so is a result past the reply cap.
     mw::Dataset query(const std::string& sqlServerText);
+    // The same with at most the first row: the rest is never read.
+    mw::Dataset queryFirstRow(const std::string& sqlServerText);
 
-    // Streams the result of the client's one select in blocks of blockSize rows;
-    // the first block carries the fields. sink returns false to stop.
+    // Streams the result of the client's one select in blocks of blockSize rows
+    // (0: the whole result in one block); the first block carries the fields. A block
+    // that would pass the reply cap ends early. sink returns false to stop.
     void queryInBlocks(const std::string& sqlServerText, int blockSize, const std::function<bool(mw::Dataset&&)>& sink);
 
 private:

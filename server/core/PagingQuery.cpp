@@ -1,5 +1,6 @@
 #include "core/PagingQuery.h"
 
+#include "core/ReplySize.h"
 #include "core/Statement.h"
 #include "sql/Translator.h"
 
@@ -59,7 +60,9 @@ void runPagingQuery(Connection& c, const mw::Parcel& params, mw::StoredProcReply
         int64_t offset = 0;
         if (__builtin_mul_overflow(page - 1, size, &offset)) offset = INT64_MAX;
         pageStmt.bindInt(2, offset);
-        rows = pageStmt.readAll();
+        // The reply echoes the parameters beside the page.
+        ReplySize size(params.ByteSizeLong());
+        rows = pageStmt.readAll(size);
     } catch (...) {
         if (ownTransaction) sqlite3_exec(c.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
         throw;

@@ -3,6 +3,7 @@
 #include "core/Database.h"
 #include "core/MessageService.h"
 #include "core/OwnerOnly.h"
+#include "core/ReplySize.h"
 #include "core/Schema.h"
 #include "core/SessionRegistry.h"
 #include "core/TaskService.h"
@@ -10,6 +11,7 @@
 
 #include <grpcpp/grpcpp.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <fstream>
 #include <iterator>
@@ -63,7 +65,7 @@ std::unique_ptr<grpc::Server> listen(grpc::Service& service, const ServerOptions
     builder.AddChannelArgument(GRPC_ARG_HTTP2_MAX_PING_STRIKES, 0);
     builder.AddChannelArgument(GRPC_ARG_ALLOW_REUSEPORT, 0);
     builder.SetMaxReceiveMessageSize(64 * 1024 * 1024);
-    builder.SetMaxSendMessageSize(64 * 1024 * 1024);
+    builder.SetMaxSendMessageSize(static_cast<int>(kMaxMessageBytes));
     auto server = builder.BuildAndStart();
     if (!server || bound == 0)
         throw StartError("cannot listen on " + address + ":" + std::to_string(port) +
@@ -125,7 +127,7 @@ void Server::start() {
     Impl& d = *impl_;
     if (d.options.transferKey.empty()) throw StartError("a transfer key is required");
     d.openDatabase();
-    d.sessions = std::make_unique<SessionRegistry>(*d.db, d.options.idleTimeout);
+    d.sessions = std::make_unique<SessionRegistry>(*d.db, d.options.idleTimeout, d.options.transactionIdleTimeout);
     d.task = std::make_unique<TaskService>(*d.db, *d.sessions, d.options.transferKey, d.options.dataDir,
                                            static_cast<int>(d.options.heartbeat.count()));
     d.message = std::make_unique<MessageService>(*d.sessions, d.options.heartbeat);
@@ -136,9 +138,12 @@ void Server::start() {
     } catch (const std::exception& e) {
         throw StartError(e.what());
     }
-    d.sweeper = std::thread([&d] {
+    // Often enough that a session outlives its time-out by a fraction of it at most.
+    const auto sweepEvery = std::min<std::chrono::milliseconds>(
+        {std::chrono::seconds(1), d.options.idleTimeout / 4, d.options.transactionIdleTimeout / 4});
+    d.sweeper = std::thread([&d, sweepEvery] {
         std::unique_lock lock(d.mutex);
-        while (!d.wake.wait_for(lock, std::chrono::seconds(1), [&] { return d.stopping; })) d.sessions->sweep();
+        while (!d.wake.wait_for(lock, sweepEvery, [&] { return d.stopping; })) d.sessions->sweep();
     });
 }
 

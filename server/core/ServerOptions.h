@@ -17,6 +17,11 @@ struct ServerOptions {
     std::filesystem::path tlsKey;
     std::chrono::milliseconds heartbeat{1000};
     std::chrono::milliseconds idleTimeout{std::chrono::minutes(2)};  // sessions without a liveness stream
+    // An open transaction with no call for this long is rolled back and its session ended. A
+    // desk's transaction is a few calls in a row, never a wait on the operator; 10 s is as
+    // soon as a vanished desk's stream is noticed, and less than the 15 s another desk's
+    // write waits for the lock, so that write still goes through.
+    std::chrono::milliseconds transactionIdleTimeout{std::chrono::seconds(10)};
 };
 
 }  // namespace quorvel::server

@@ -8,7 +8,7 @@ SessionCall::SessionCall(SessionRegistry& registry, const std::string& token) : 
         auto it = registry_.sessions_.find(token);
         if (it != registry_.sessions_.end()) {
             session_ = it->second.session;
-            it->second.lastSeen = SessionRegistry::Clock::now();
+            it->second.lastSeen = it->second.lastCall = SessionRegistry::Clock::now();
             ++it->second.calls;
         }
     }
@@ -27,7 +27,7 @@ SessionCall::~SessionCall() {
     auto it = registry_.sessions_.find(session_->token);
     if (it != registry_.sessions_.end()) {
         --it->second.calls;
-        it->second.lastSeen = SessionRegistry::Clock::now();
+        it->second.lastSeen = it->second.lastCall = SessionRegistry::Clock::now();
     }
 }
 

@@ -22,7 +22,8 @@ std::shared_ptr<Session> SessionRegistry::open(const std::string& account, const
     session->account = account;
     session->operatorRole = operatorRole;
     std::lock_guard lock(mutex_);
-    sessions_[session->token] = Entry{session, Clock::now(), 0, 0};
+    const auto now = Clock::now();
+    sessions_[session->token] = Entry{session, now, now, 0, 0};
     return session;
 }
 
@@ -75,7 +76,12 @@ void SessionRegistry::sweep() {
         const auto now = Clock::now();
         for (auto it = sessions_.begin(); it != sessions_.end();) {
             const Entry& e = it->second;
-            if (e.listeners == 0 && e.calls == 0 && now - e.lastSeen > idleTimeout_) {
+            const bool unseen = e.listeners == 0 && now - e.lastSeen > idleTimeout_;
+            // Other desks' writes wait on an open transaction, so one left without calls is not kept
+            // for long. With no call under way only this lock's holder looks at the connection.
+            const bool abandonedTransaction =
+                e.calls == 0 && e.session->pinned && now - e.lastCall > transactionIdleTimeout_;
+            if (e.calls == 0 && (unseen || abandonedTransaction)) {
                 stale.push_back(e.session);
                 it = sessions_.erase(it);
             } else {

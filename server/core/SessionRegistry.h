@@ -28,7 +28,8 @@ class SessionRegistry {
 public:
     using Clock = std::chrono::steady_clock;
 
-    SessionRegistry(Database& db, Clock::duration idleTimeout) : db_(db), idleTimeout_(idleTimeout) {}
+    SessionRegistry(Database& db, Clock::duration idleTimeout, Clock::duration transactionIdleTimeout)
+        : db_(db), idleTimeout_(idleTimeout), transactionIdleTimeout_(transactionIdleTimeout) {}
 
     std::shared_ptr<Session> open(const std::string& account, const std::string& operatorRole);
     // The live session of token, marked as seen now; nullptr when there is none.
@@ -39,7 +40,8 @@ public:
     // A liveness stream keeps its session alive; when the stream goes, the session goes.
     void attachListener(const std::string& token);
     void detachListener(const std::string& token);
-    // Ends sessions without a listener that have not been seen for the idle timeout.
+    // Ends sessions without a listener that have not been seen for the idle timeout,
+    // and sessions whose open transaction has had no call for the transaction timeout.
     void sweep();
     void endAll();
 
@@ -48,7 +50,8 @@ public:
 private:
     struct Entry {
         std::shared_ptr<Session> session;
-        Clock::time_point lastSeen;
+        Clock::time_point lastSeen;  // a call or a beat of the liveness stream
+        Clock::time_point lastCall;
         int listeners = 0;
         int calls = 0;
     };
@@ -57,6 +60,7 @@ private:
     friend class SessionCall;
     Database& db_;
     Clock::duration idleTimeout_;
+    Clock::duration transactionIdleTimeout_;
     std::mutex mutex_;
     std::map<std::string, Entry> sessions_;
 };

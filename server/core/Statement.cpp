@@ -1,6 +1,7 @@
 #include "core/Statement.h"
 
 #include "core/Connection.h"
+#include "core/ReplySize.h"
 #include "sql/DateTime.h"
 
 #include <algorithm>
@@ -184,15 +185,17 @@ void Statement::readRow(const mw::Dataset& header, mw::Dataset& into) const {
     }
 }
 
-mw::Dataset Statement::readAll() {
+mw::Dataset Statement::readAll(ReplySize& size) {
     mw::Dataset header, rows;
     bool described = false;
     while (step()) {
         if (!described) {
             describe(header);
+            size.add(header.ByteSizeLong());
             described = true;
         }
         readRow(header, rows);
+        size.add(ReplySize::of(rows.rows(rows.rows_size() - 1)));
     }
     if (!described) describe(header);
     *rows.mutable_fields() = header.fields();

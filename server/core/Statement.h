@@ -8,6 +8,8 @@
 
 namespace quorvel::server {
 
+class ReplySize;
+
 class Statement {
 public:
     Statement(sqlite3* db, const std::string& sqliteText);
@@ -29,8 +31,9 @@ public:
     // Appends the current row to into, converted to the types of header's fields.
     void readRow(const mw::Dataset& header, mw::Dataset& into) const;
 
-    // Steps through every row; the fields describe the result even when there is none.
-    mw::Dataset readAll();
+    // Steps through every row, counting each against size; the fields describe the
+    // result even when there is none.
+    mw::Dataset readAll(ReplySize& size);
 
     sqlite3_stmt* handle() const { return stmt_; }
 

@@ -136,7 +136,7 @@ grpc::Status TaskService::ReadLargeDataset(Ctx* ctx, const mw::LargeReadRequest*
 
 grpc::Status TaskService::ReadSimpleResult(Ctx*, const mw::SqlRequest* req, mw::ValueReply* reply) {
     return inSession(req->session(), reply, [&](SessionCall& call) {
-        const mw::Dataset ds = call.connection().query(req->sql());
+        const mw::Dataset ds = call.connection().queryFirstRow(req->sql());
         if (ds.rows_size() == 0 || ds.rows(0).values_size() == 0)
             throw CallError(mw::SQL_FAILED, "the select returned no value");
         *reply->mutable_value() = ds.rows(0).values(0);
@@ -151,7 +151,7 @@ grpc::Status TaskService::ExecuteCommand(Ctx*, const mw::SqlRequest* req, mw::Ex
 grpc::Status TaskService::ExecuteSql(Ctx*, const mw::ExecuteRequest* req, mw::ExecuteReply* reply) {
     return inSession(req->session(), reply, [&](SessionCall& call) {
         if (req->want_value() && sql::isSelectStatement(req->sql())) {
-            *reply->mutable_value() = firstValueAsText(call.connection().query(req->sql()));
+            *reply->mutable_value() = firstValueAsText(call.connection().queryFirstRow(req->sql()));
         } else {
             reply->set_rows_affected(call.connection().execute(req->sql()));
         }
@@ -226,7 +226,7 @@ grpc::Status TaskService::RollbackTrans(Ctx*, const mw::SessionRequest* req, mw:
 
 grpc::Status TaskService::CheckValueExists(Ctx*, const mw::SqlRequest* req, mw::ExistsReply* reply) {
     return inSession(req->session(), reply, [&](SessionCall& call) {
-        const mw::Dataset ds = call.connection().query(req->sql());
+        const mw::Dataset ds = call.connection().queryFirstRow(req->sql());
         bool exists = false;
         if (ds.rows_size() > 0 && ds.rows(0).values_size() > 0) {
             const mw::Value& v = ds.rows(0).values(0);

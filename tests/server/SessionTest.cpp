@@ -2,6 +2,9 @@
 
 #include <grpcpp/grpcpp.h>
 
+#include <algorithm>
+#include <chrono>
+
 namespace quorvel::testing {
 namespace {
 
@@ -111,6 +114,86 @@ TEST_F(SessionEndTest, BoundRoleAndTransactionCallsNeedOrder) {
     run("insert into SignDay(SignDay,shopno) values('2024-05-02','00')");
     ASSERT_EQ(client.call(&mw::Task::Stub::RollbackTrans).error().code(), 0);
     EXPECT_EQ(client.scalar("select count(*) from SignDay"), "1");
+}
+
+// An open transaction with no call for the server's time-out (short here) is rolled
+// back and its session ended, so a desk that vanishes mid-transaction holds no
+// other desk's writes for long.
+class AbandonedTransactionTest : public ::testing::Test {
+protected:
+    static constexpr auto kTimeout = std::chrono::milliseconds(1000);
+
+    AbandonedTransactionTest()
+        : server([](server::ServerOptions& options) { options.transactionIdleTimeout = kTimeout; }),
+          client(server.address(), server.taskPort()),
+          other(server.address(), server.taskPort()) {
+        client.signOn(TestServer::kAccount, TestServer::kPassword, server.transferKey());
+        other.signOn(TestServer::kAccount, TestServer::kPassword, server.transferKey());
+    }
+
+    void write(WireClient& desk, const std::string& day) {
+        const auto reply = desk.execute("insert into SignDay(SignDay,shopno) values('" + day + "','00')");
+        ASSERT_EQ(reply.error().code(), 0) << day << ": " << reply.error().text();
+    }
+
+    // The days in SignDay, as the other desk reads them.
+    std::vector<std::string> days() {
+        std::vector<std::string> dates;
+        for (const auto& value : column(other.read("select SignDay from SignDay order by SignDay")))
+            dates.push_back(value.substr(0, 10));
+        return dates;
+    }
+
+    TestServer server;
+    WireClient client, other;
+};
+
+TEST_F(AbandonedTransactionTest, SilentSessionIsRolledBackAndEndedWhileOthersWriteOn) {
+    for (const bool listening : {false, true}) {
+        SCOPED_TRACE(listening ? "with a liveness stream" : "without a liveness stream");
+        client.signOn(TestServer::kAccount, TestServer::kPassword, server.transferKey());
+        auto channel = grpc::CreateChannel(server.address() + ":" + std::to_string(server.messagePort()),
+                                           grpc::InsecureChannelCredentials());
+        auto stub = mw::Message::NewStub(channel);
+        grpc::ClientContext streamContext;
+        streamContext.set_deadline(std::chrono::system_clock::now() + std::chrono::seconds(60));
+        std::unique_ptr<grpc::ClientReader<mw::Beat>> stream;
+        if (listening) {
+            mw::SessionRequest req;
+            req.set_session(client.session());
+            stream = stub->Listen(&streamContext, req);
+            mw::Beat beat;
+            ASSERT_TRUE(stream->Read(&beat));
+        }
+        const std::string day = listening ? "2024-05-02" : "2024-05-01";
+        ASSERT_EQ(client.call(&mw::Task::Stub::BeginTrans).error().code(), 0);
+        write(client, day);
+
+        // The other desk's write waits for the silent session's lock, which goes with the session.
+        write(other, listening ? "2024-06-02" : "2024-06-01");
+        EXPECT_EQ(client.read("select 1").error().code(), mw::NO_SESSION);
+        EXPECT_EQ(client.call(&mw::Task::Stub::CommitTrans).error().code(), mw::NO_SESSION);
+        const auto written = days();
+        EXPECT_EQ(std::count(written.begin(), written.end(), day), 0);
+        if (stream) {
+            // The stream of an ended session ends too, so its desk learns it is disconnected.
+            mw::Beat beat;
+            while (stream->Read(&beat)) {
+            }
+            EXPECT_TRUE(stream->Finish().ok());
+        }
+    }
+    EXPECT_EQ(days(), (std::vector<std::string>{"2024-06-01", "2024-06-02"}));
+}
+
+TEST_F(AbandonedTransactionTest, SessionThatKeepsCallingKeepsItsTransaction) {
+    ASSERT_EQ(client.call(&mw::Task::Stub::BeginTrans).error().code(), 0);
+    write(client, "2024-05-01");
+    // Calls come far more often than the time-out, for several times its length.
+    const auto until = std::chrono::steady_clock::now() + 3 * kTimeout;
+    while (std::chrono::steady_clock::now() < until) ASSERT_EQ(client.scalar("select count(*) from SignDay"), "1");
+    ASSERT_EQ(client.call(&mw::Task::Stub::CommitTrans).error().code(), 0);
+    EXPECT_EQ(days(), std::vector<std::string>{"2024-05-01"});
 }
 
 }  // namespace

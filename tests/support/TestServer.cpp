@@ -18,6 +18,12 @@ std::filesystem::path freshDirectory() {
 }  // namespace
 
 TestServer::TestServer(const std::filesystem::path& tlsCertificate, const std::filesystem::path& tlsKey)
+    : TestServer([&](server::ServerOptions& options) {
+          options.tlsCertificate = tlsCertificate;
+          options.tlsKey = tlsKey;
+      }) {}
+
+TestServer::TestServer(const std::function<void(server::ServerOptions&)>& adjust)
     : scratchDir_(freshDirectory()), dataDir_(scratchDir_ / "data") {
     server::ServerOptions options;
     options.dataDir = dataDir_;
@@ -27,8 +33,7 @@ TestServer::TestServer(const std::filesystem::path& tlsCertificate, const std::f
     options.initPassword = kPassword;
     options.transferKey = QUORVEL_DEFAULT_TRANSFER_KEY;
     options.heartbeat = std::chrono::milliseconds(200);
-    options.tlsCertificate = tlsCertificate;
-    options.tlsKey = tlsKey;
+    adjust(options);
     server_ = std::make_unique<server::Server>(options);
     server_->start();
 }

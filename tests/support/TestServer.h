@@ -2,7 +2,10 @@
 // A real quorvel-server for tests: in-process, ephemeral ports, a fresh data
 // directory (created by the server itself, in a scratch folder removed afterwards),
 // first operator "zq001" with a known password.
+#include "core/ServerOptions.h"
+
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -19,6 +22,8 @@ public:
 
     // With a certificate and key, the server speaks TLS on its task and message ports.
     explicit TestServer(const std::filesystem::path& tlsCertificate = {}, const std::filesystem::path& tlsKey = {});
+    // adjust changes the options before the server starts, e.g. to make a time-out short.
+    explicit TestServer(const std::function<void(server::ServerOptions&)>& adjust);
     ~TestServer();
     TestServer(const TestServer&) = delete;
     TestServer& operator=(const TestServer&) = delete;

@@ -6,9 +6,20 @@
 
 namespace quorvel::testing {
 
+namespace {
+
+// Takes replies of any size, so a test sees what the server sends rather than this side's limit.
+std::shared_ptr<grpc::Channel> channelTo(const std::string& address, int taskPort) {
+    grpc::ChannelArguments args;
+    args.SetMaxReceiveMessageSize(-1);
+    return grpc::CreateCustomChannel(address + ":" + std::to_string(taskPort), grpc::InsecureChannelCredentials(),
+                                     args);
+}
+
+}  // namespace
+
 WireClient::WireClient(const std::string& address, int taskPort)
-    : channel_(grpc::CreateChannel(address + ":" + std::to_string(taskPort), grpc::InsecureChannelCredentials())),
-      stub_(mw::Task::NewStub(channel_)) {}
+    : channel_(channelTo(address, taskPort)), stub_(mw::Task::NewStub(channel_)) {}
 
 mw::ConnectReply WireClient::connect(const std::string& account, const std::string& password, const std::string& key) {
     grpc::ClientContext ctx;
@@ -37,6 +48,20 @@ mw::DatasetReply WireClient::read(const std::string& sql) {
     const grpc::Status status = stub_->ReadDataset(&ctx, req, &reply);
     if (!status.ok()) throw std::runtime_error("ReadDataset: " + status.error_message());
     return reply;
+}
+
+std::vector<mw::DatasetReply> WireClient::readInBlocks(const std::string& sql, int blockSize) {
+    grpc::ClientContext ctx;
+    mw::LargeReadRequest req;
+    req.set_session(session_);
+    req.set_sql(sql);
+    req.set_block_size(blockSize);
+    auto reader = stub_->ReadLargeDataset(&ctx, req);
+    std::vector<mw::DatasetReply> blocks;
+    for (mw::DatasetReply block; reader->Read(&block);) blocks.push_back(std::move(block));
+    const grpc::Status status = reader->Finish();
+    if (!status.ok()) throw std::runtime_error("ReadLargeDataset: " + status.error_message());
+    return blocks;
 }
 
 mw::ExecuteReply WireClient::execute(const std::string& sql) {

@@ -21,6 +21,8 @@ public:
     mw::Task::Stub& stub() { return *stub_; }
 
     mw::DatasetReply read(const std::string& sql);
+    // Every reply of a block read, in order; a refused read ends with a reply that carries the error.
+    std::vector<mw::DatasetReply> readInBlocks(const std::string& sql, int blockSize);
     mw::ExecuteReply execute(const std::string& sql);
     mw::ExecuteReply batch(const std::vector<std::string>& statements);
     mw::ExecuteReply call(grpc::Status (mw::Task::Stub::*method)(grpc::ClientContext*, const mw::SessionRequest&,
