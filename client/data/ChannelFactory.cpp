@@ -6,6 +6,8 @@
 #include <grpcpp/security/credentials.h>
 #include <grpcpp/support/channel_arguments.h>
 
+#include "common/WireLimits.h"
+
 namespace {
 
 constexpr int kKeepaliveTimeMs = 5000;
@@ -28,7 +30,11 @@ std::string Target(const QString& address, int port) {
 }  // namespace
 
 std::shared_ptr<grpc::Channel> MakeTaskChannel(const QString& address, int port, const ChannelSecurity& security) {
-    return grpc::CreateChannel(Target(address, port), MakeCredentials(security));
+    // gRPC's default would refuse replies above 4 MB that the server sends.
+    grpc::ChannelArguments args;
+    args.SetMaxReceiveMessageSize(static_cast<int>(quorvel::kMaxMessageBytes));
+    args.SetMaxSendMessageSize(static_cast<int>(quorvel::kMaxMessageBytes));
+    return grpc::CreateCustomChannel(Target(address, port), MakeCredentials(security), args);
 }
 
 std::shared_ptr<grpc::Channel> MakeMessageChannel(const QString& address, int port, const ChannelSecurity& security) {

@@ -2,15 +2,12 @@
 // The cap on the size of a reply. gRPC refuses a larger reply only once it has
 // been built whole, so rows are counted as they are read: a result that passes
 // the cap is refused while it is still small.
+#include "common/WireLimits.h"
 #include "middleware.pb.h"
 
 #include <cstddef>
 
 namespace quorvel::server {
-
-inline constexpr size_t kReplyCapBytes = size_t{64} * 1024 * 1024;
-// What gRPC may send: the cap and room for a reply's own framing around its result.
-inline constexpr size_t kMaxMessageBytes = kReplyCapBytes + 64 * 1024;
 
 class ReplySize {
 public:

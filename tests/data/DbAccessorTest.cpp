@@ -190,6 +190,24 @@ TEST_F(DbAccessorTest, LargeReadsHandBlocksOverOneAtATime) {
     EXPECT_EQ(EmployeeCount(), 12);
 }
 
+TEST_F(DbAccessorTest, AReadUpToTheServersReplyCapArrivesWhole) {
+    // 300 members joined with themselves: 90,000 rows of two 40-character names, about 8 MB,
+    // above gRPC's default 4 MB and well below the server's cap.
+    const QString padding(30, QLatin1Char('x'));
+    QStringList inserts;
+    for (int i = 1; i <= 300; ++i)
+        inserts << QStringLiteral("insert into Employee(CardId, Name) values('C%1', '%2%3')")
+                       .arg(i)
+                       .arg(padding)
+                       .arg(i, 10, 10, QLatin1Char('0'));
+    Expect(db_.ExecuteBatchSql(inserts), "insert employees");
+    TClientDataSet ds;
+    Expect(db_.ReadDataset("select a.Name, b.Name from Employee a, Employee b", ds), "an 8 MB read");
+    EXPECT_EQ(ds.RecordCount(), 90000);
+    // The session goes on.
+    EXPECT_EQ(EmployeeCount(), 300);
+}
+
 TEST_F(DbAccessorTest, TransactionsCommitAndRollBack) {
     Expect(db_.BeginTrans(), "begin");
     AddEmployees(2);
