@@ -1,6 +1,7 @@
 #include "platform/XlsWorksheet.h"
 
 #include "platform/CellText.h"
+#include "platform/CompoundFileCheck.h"
 #include "platform/SheetGrid.h"
 
 #include <QFile>
@@ -64,8 +65,11 @@ Worksheet ReadXls(const QString& path, const WorksheetLimits& limits) {
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         return Worksheet::Failed(WorksheetFault::CannotOpen, QStringLiteral("无法打开文件 ") + path);
     if (file.size() > limits.partBytes) return Worksheet::FileTooLarge(limits);
-    if (file.read(kCompoundFileSignature.size()) != kCompoundFileSignature)
+    const QByteArray bytes = file.readAll();
+    if (!bytes.startsWith(kCompoundFileSignature))
         return Worksheet::Failed(WorksheetFault::NotAWorkbook, QStringLiteral("不是 xls 工作簿"));
+    if (!CompoundFileDirectoryIsSound(bytes))
+        return Worksheet::Failed(WorksheetFault::Damaged, QStringLiteral("xls 文件已损坏：文件的目录不完整"));
     file.close();
 
     FreeXlHandle xls;

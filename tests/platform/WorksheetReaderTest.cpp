@@ -218,4 +218,16 @@ TEST_F(WorksheetFiles, ADamagedXlsIsAnErrorNotACrash) {
     }
 }
 
+// FreeXL takes a directory entry's name length as given and reads outside its buffer
+// past the 64 bytes the format allows: such a file is refused before FreeXL sees it.
+TEST_F(WorksheetFiles, RefusesAnXlsWhoseDirectoryEntryNameOverrunsItsField) {
+    QByteArray xls = Xls({{0, 0, 0, XlsCell::Number, {}, 1}});
+    const qsizetype directory = (qFromLittleEndian<quint32>(xls.constData() + 48) + 1) * 512;
+    for (const quint16 nameBytes : {quint16(66), quint16(0xFFFF)}) {
+        qToLittleEndian(nameBytes, xls.data() + directory + 64);
+        const Worksheet read = ReadWorksheet(Write("long-name.xls", xls));
+        EXPECT_EQ(read.fault, WorksheetFault::Damaged) << nameBytes << ": " << Show(read);
+    }
+}
+
 }  // namespace
