@@ -1,18 +1,31 @@
 #!/usr/bin/env bash
-# Fuzzes the SQL translator for a bounded time (seconds, default 60) with clang's
-# libFuzzer, built with its sanitizers into build-fuzz/. Seeds come from
-# fuzz/corpus/seeds; an input that crashes, hangs or fails the check is written
-# to fuzz/corpus/regressions, which sql_tests replays on every test run: keep it.
+# Fuzzes, with clang's libFuzzer built with its sanitizers into build-fuzz/, for a
+# bounded time in all (seconds, default 60): the SQL translator (half of it: it
+# faces the network), the worksheet reader (a third) and the settings file reader
+# (the rest). Each target starts from fuzz/corpus/<target>/seeds; an input that
+# crashes, hangs or fails the target's check is written to
+# fuzz/corpus/<target>/regressions, which the ordinary tests replay: keep it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
+targets=(translator_fuzz worksheet_fuzz profile_file_fuzz)
+shares=($((seconds / 2)) $((seconds / 3)) $((seconds - seconds / 2 - seconds / 3)))
 generator=()
 if [ ! -f build-fuzz/CMakeCache.txt ] && command -v ninja >/dev/null; then generator=(-G Ninja); fi
 CC=clang CXX=clang++ cmake -S . -B build-fuzz "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DBUILD_TESTING=OFF -DQUORVEL_BUILD_BENCH=OFF -DQUORVEL_BUILD_FUZZ=ON >/dev/null
-cmake --build build-fuzz --parallel "$(nproc)" --target translator_fuzz
-# New inputs that reach new code go to build-fuzz/corpus; the tree keeps only seeds and findings.
-mkdir -p build-fuzz/corpus
-build-fuzz/bin/translator_fuzz build-fuzz/corpus fuzz/corpus/seeds fuzz/corpus/regressions \
-  -max_total_time="$seconds" -timeout=10 -rss_limit_mb=1024 -artifact_prefix=fuzz/corpus/regressions/ \
-  -print_final_stats=1
+cmake --build build-fuzz --parallel "$(nproc)" --target "${targets[@]}"
+failed=()
+for i in "${!targets[@]}"; do
+  target="${targets[$i]}"
+  # New inputs that reach new code go to build-fuzz/corpus; the tree keeps only seeds and findings.
+  mkdir -p "build-fuzz/corpus/$target" "fuzz/corpus/$target/regressions"
+  echo "fuzzing $target for $((shares[i] > 0 ? shares[i] : 1)) s"
+  build-fuzz/bin/"$target" "build-fuzz/corpus/$target" "fuzz/corpus/$target/seeds" "fuzz/corpus/$target/regressions" \
+    -max_total_time="$((shares[i] > 0 ? shares[i] : 1))" -timeout=10 -rss_limit_mb=1024 \
+    -artifact_prefix="fuzz/corpus/$target/regressions/" -print_final_stats=1 || failed+=("$target")
+done
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "fuzzing found faults in: ${failed[*]} (inputs in fuzz/corpus/<target>/regressions)" >&2
+  exit 1
+fi

@@ -14,6 +14,8 @@ packages=(
   gstreamer1.0-plugins-good
   speech-dispatcher speech-dispatcher-espeak-ng qt6-speech-speechd-plugin
   fonts-wqy-microhei
+  # the worksheet reader: .xls through FreeXL, .xlsx unzipped with minizip
+  libfreexl-dev libminizip-dev
 )
 if [ "${1:-}" = "--tests" ]; then
   packages+=(
