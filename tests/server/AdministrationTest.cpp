@@ -1,13 +1,9 @@
-// Accounts, backup and restore, and the update folder on the web port.
+// Accounts, backup and restore.
 #include "ServerFixture.h"
 
 #include "common/PasswordCipher.h"
 
-#include <arpa/inet.h>
 #include <grpcpp/grpcpp.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <fstream>
 
@@ -124,36 +120,6 @@ TEST_F(Administration, BackupsAreNamedByAFileNameInTheBackupFolder) {
     EXPECT_EQ(std::filesystem::file_size(elsewhere), sizeBefore);
     EXPECT_FALSE(std::filesystem::exists(server.dataDir() / "backup" / "sub"));
     EXPECT_EQ(client.scalar("select Name from Employee where CardId='K1'"), "留着");
-}
-
-std::string httpGet(int port, const std::string& path) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    ::inet_pton(AF_INET, "127.0.0.1", &addr.sin_addr);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        ::close(fd);
-        return "no connection";
-    }
-    const std::string request = "GET " + path + " HTTP/1.0\r\n\r\n";
-    ::send(fd, request.data(), request.size(), 0);
-    std::string response;
-    char buf[1024];
-    ssize_t n;
-    while ((n = ::recv(fd, buf, sizeof buf, 0)) > 0) response.append(buf, static_cast<size_t>(n));
-    ::close(fd);
-    return response;
-}
-
-TEST_F(Administration, WebPortServesOnlyTheUpdateFolder) {
-    std::ofstream(server.dataDir() / "update" / "Update.ini") << "[Update]\nVersion=1.0.0.2\n";
-    const std::string ok = httpGet(server.webPort(), "/update/Update.ini");
-    EXPECT_EQ(ok.rfind("HTTP/1.0 200", 0), 0u) << ok;
-    EXPECT_NE(ok.find("Version=1.0.0.2"), std::string::npos);
-    for (const std::string path :
-         {"/update/../quorvel.db", "/update/%2e%2e/quorvel.db", "/quorvel.db", "/update/", "/update/none"})
-        EXPECT_EQ(httpGet(server.webPort(), path).rfind("HTTP/1.0 404", 0), 0u) << path;
 }
 
 }  // namespace

@@ -1,0 +1,82 @@
+#pragma once
+// An HTTP port on libmicrohttpd that anyone may reach: a pool of threads, so a
+// silent or slow client holds up no other; an idle time-out; connection limits in
+// all and per address; a bound on what a request line and its headers may take.
+// Each path prefix has its handler. GET and HEAD only; a HEAD gets no body.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct MHD_Daemon;
+
+namespace quorvel::server {
+
+struct WebLimits {
+    unsigned threads = 4;
+    unsigned connections = 256;
+    // Desks behind one router share an address, and each fetches a file or two at its start.
+    unsigned connectionsPerAddress = 16;
+    std::chrono::seconds idleTimeout{5};
+    // What one connection may hold: its request line and headers, and the headers of its reply.
+    size_t connectionMemory = 16 * 1024;
+};
+
+struct WebRequest {
+    std::string method;  // "GET" or "HEAD"
+    // What follows the handler's prefix, percent-decoded; it never holds a NUL.
+    std::string path;
+};
+
+// A status with either no body or the contents of an open file.
+class WebReply {
+public:
+    explicit WebReply(int status) : status_(status) {}
+    // 200 with the file's bytes; the reply owns the descriptor.
+    static WebReply fileContents(int fd, uint64_t size);
+    WebReply(WebReply&& other) noexcept;
+    WebReply& operator=(WebReply&&) = delete;
+    WebReply(const WebReply&) = delete;
+    ~WebReply();
+
+    int status() const { return status_; }
+    // Hands the descriptor over (-1 when there is no body).
+    int releaseFile() { return std::exchange(fd_, -1); }
+    uint64_t size() const { return size_; }
+
+private:
+    int status_;
+    int fd_ = -1;
+    uint64_t size_ = 0;
+};
+
+struct WebRoute {
+    std::string prefix;  // requests whose path starts with it; the longest matching prefix wins
+    std::function<WebReply(const WebRequest&)> handler;
+};
+
+class WebPort {
+public:
+    // Serves at once on an IPv4 address ("localhost" too); port 0 takes a free one. Throws
+    // std::runtime_error with a message for the operator when the port cannot be used.
+    WebPort(const std::string& address, int port, std::vector<WebRoute> routes, WebLimits limits = {});
+    ~WebPort();
+    WebPort(const WebPort&) = delete;
+    WebPort& operator=(const WebPort&) = delete;
+
+    int port() const { return port_; }
+    // Stops listening and waits for the requests under way.
+    void stop();
+
+private:
+    friend struct WebPortCallbacks;
+    WebReply answer(const std::string& method, const std::string& rawPath) const;
+
+    std::vector<WebRoute> routes_;
+    int port_ = 0;
+    MHD_Daemon* daemon_ = nullptr;
+};
+
+}  // namespace quorvel::server

@@ -1,0 +1,259 @@
+// The web port: the update folder at /update/, and requests no client can take
+// the port (or the server with it) down with.
+#include "ServerFixture.h"
+#include "core/WebPort.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <map>
+#include <tuple>
+
+namespace quorvel::testing {
+namespace {
+
+// One TCP connection to the web port, written to byte by byte.
+class RawConnection {
+public:
+    explicit RawConnection(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(static_cast<uint16_t>(port));
+        ::inet_pton(AF_INET, "127.0.0.1", &addr.sin_addr);
+        EXPECT_EQ(::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0) << "web port " << port;
+        // Only keeps a broken server from hanging the test; nothing waits this long when it works.
+        timeval deadline{60, 0};
+        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &deadline, sizeof deadline);
+    }
+    ~RawConnection() { ::close(fd_); }
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+
+    void send(const std::string& bytes) {
+        // A server that closed the connection early shows in what it answered, not here.
+        ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    }
+
+    // Everything the server sends until it closes the connection.
+    std::string readToEnd() {
+        std::string received;
+        char buffer[4096];
+        ssize_t n;
+        while ((n = ::recv(fd_, buffer, sizeof buffer, 0)) > 0) received.append(buffer, static_cast<size_t>(n));
+        return received;
+    }
+
+    // Whether the server has answered or closed the connection by now.
+    bool heardFrom() const {
+        pollfd p{fd_, POLLIN, 0};
+        return ::poll(&p, 1, 0) != 0;
+    }
+
+private:
+    int fd_;
+};
+
+struct HttpReply {
+    std::string statusLine;
+    int status = 0;                              // 0: no answer at all
+    std::map<std::string, std::string> headers;  // names in lower case
+    std::string body;
+
+    std::string header(const std::string& name) const {
+        const auto it = headers.find(name);
+        return it == headers.end() ? "(none)" : it->second;
+    }
+};
+
+HttpReply parse(const std::string& raw) {
+    HttpReply reply;
+    const size_t end = raw.find("\r\n\r\n");
+    if (end == std::string::npos) return reply;
+    reply.body = raw.substr(end + 4);
+    size_t line = raw.find("\r\n");
+    reply.statusLine = raw.substr(0, line);
+    if (reply.statusLine.size() > 12) reply.status = std::stoi(reply.statusLine.substr(9, 3));
+    while (line < end) {
+        const size_t next = raw.find("\r\n", line + 2);
+        const std::string header = raw.substr(line + 2, next - line - 2);
+        const size_t colon = header.find(':');
+        std::string name = header.substr(0, colon);
+        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+        reply.headers[name] = header.substr(header.find_first_not_of(' ', colon + 1));
+        line = next;
+    }
+    return reply;
+}
+
+HttpReply converse(int port, const std::string& request) {
+    RawConnection connection(port);
+    connection.send(request);
+    return parse(connection.readToEnd());
+}
+
+HttpReply fetch(int port, const std::string& target, const std::string& method = "GET") {
+    return converse(port, method + " " + target + " HTTP/1.0\r\n\r\n");
+}
+
+class WebPortTest : public ServerTest {
+protected:
+    WebPortTest() { std::ofstream(updateDir() / "Update.ini") << kUpdateIni; }
+
+    std::filesystem::path updateDir() const { return server.dataDir() / "update"; }
+
+    // The update check's download still works and so does the task port.
+    void expectServerServesOn() {
+        const HttpReply reply = fetch(server.webPort(), "/update/Update.ini");
+        EXPECT_EQ(reply.status, 200);
+        EXPECT_EQ(reply.body, kUpdateIni);
+        EXPECT_EQ(client.scalar("select count(*) from Operator"), "1");
+    }
+
+    static constexpr const char* kUpdateIni = "[Quorvel]\r\nVersion=1.0.0.2\r\nDownload=http://127.0.0.1/q.zip\r\n";
+};
+
+TEST_F(WebPortTest, GetAndHeadAnswerTheUpdateFilesAsBefore) {
+    std::string package;
+    for (int i = 0; i < 300000; ++i) package += static_cast<char>(i * 7 % 256);  // NUL bytes included
+    std::ofstream(updateDir() / "q.zip", std::ios::binary) << package;
+    struct Case {
+        std::string method, target, content;
+    };
+    const Case cases[] = {
+        {"GET", "/update/Update.ini", kUpdateIni},  {"GET", "/update/Update.ini?now=1", kUpdateIni},
+        {"HEAD", "/update/Update.ini", kUpdateIni}, {"GET", "/update/q.zip", package},
+        {"HEAD", "/update/q.zip", package},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method + " " + c.target);
+        const HttpReply reply = fetch(server.webPort(), c.target, c.method);
+        EXPECT_EQ(reply.statusLine, "HTTP/1.0 200 OK");
+        EXPECT_EQ(reply.header("content-length"), std::to_string(c.content.size()));
+        EXPECT_EQ(reply.header("content-type"), "application/octet-stream");
+        EXPECT_EQ(reply.header("connection"), "close");
+        EXPECT_TRUE(reply.body == (c.method == "HEAD" ? std::string() : c.content)) << reply.body.size() << " bytes";
+    }
+}
+
+TEST_F(WebPortTest, AnswersNothingButFilesOfTheUpdateFolder) {
+    std::filesystem::create_directory(updateDir() / "sub");
+    std::ofstream(updateDir() / "sub" / "inner.ini") << "inner";
+    ASSERT_EQ(::mkfifo((updateDir() / "pipe").c_str(), 0600), 0);  // opening it for reading would wait for a writer
+    struct Case {
+        std::string method, target;
+        int status;
+    };
+    const Case cases[] = {
+        {"GET", "/update/../quorvel.db", 404},
+        {"GET", "/update/%2e%2e/quorvel.db", 404},
+        {"GET", "/update/..%2fquorvel.db", 404},
+        {"GET", "/update/%2E%2E%2Fquorvel.db", 404},
+        {"GET", "/update/sub/inner.ini", 404},
+        {"GET", "/update/sub%2finner.ini", 404},
+        {"GET", "/update/sub", 404},
+        {"GET", "/update/pipe", 404},
+        {"GET", "/update/.", 404},
+        {"GET", "/update/", 404},
+        {"GET", "/update", 404},
+        {"GET", "/quorvel.db", 404},
+        {"GET", "/", 404},
+        {"GET", "/update/none", 404},
+        {"POST", "/update/Update.ini", 405},
+        {"PUT", "/update/Update.ini", 405},
+        {"DELETE", "/update/Update.ini", 405},
+        {"OPTIONS", "/update/Update.ini", 405},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method + " " + c.target);
+        const HttpReply reply = fetch(server.webPort(), c.target, c.method);
+        EXPECT_EQ(reply.status, c.status) << reply.statusLine;
+        EXPECT_EQ(reply.header("content-length"), "0");
+        EXPECT_TRUE(reply.body.empty());
+    }
+    expectServerServesOn();
+}
+
+// Names too long for a file once threw in the web port's thread, which ended the whole server.
+TEST_F(WebPortTest, HostileRequestsAreAnsweredAndTheServerLivesOn) {
+    struct Case {
+        std::string what, request;
+        int status;
+    };
+    const Case cases[] = {
+        {"a name of 256 bytes", "GET /update/" + std::string(256, 'a') + " HTTP/1.0\r\n\r\n", 404},
+        {"a name of 4,000 bytes", "GET /update/" + std::string(4000, 'a') + " HTTP/1.0\r\n\r\n", 404},
+        {"a request line of 16 KB", "GET /update/" + std::string(16384, 'b') + " HTTP/1.0\r\n\r\n", 414},
+        {"a request line past 16 KB without its end", "GET /update/" + std::string(20000, 'c'), 414},
+        {"headers of 40 KB", "GET /update/Update.ini HTTP/1.0\r\nX-Big: " + std::string(40000, 'd') + "\r\n\r\n", 431},
+        {"an encoded NUL", "GET /update/Update.ini%00.txt HTTP/1.0\r\n\r\n", 400},
+        {"a NUL alone", "GET /update/%00 HTTP/1.0\r\n\r\n", 400},
+        {"a broken escape", "GET /update/Update%zzini HTTP/1.0\r\n\r\n", 400},
+        {"an escape cut short", "GET /update/Update.ini%4 HTTP/1.0\r\n\r\n", 400},
+        {"a body of a gigabyte announced, never sent",
+         "GET /update/Update.ini HTTP/1.0\r\nContent-Length: 1000000000\r\n\r\nsome", 200},
+        {"a post of a gigabyte announced, never sent",
+         "POST /update/Update.ini HTTP/1.0\r\nContent-Length: 1000000000\r\n\r\nsome", 405},
+        {"an encoded traversal", "GET /update/%2e%2e%2f%2e%2e%2fetc%2fpasswd HTTP/1.0\r\n\r\n", 404},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const HttpReply reply = converse(server.webPort(), c.request);
+        EXPECT_EQ(reply.status, c.status) << reply.statusLine;
+        // The file when it is asked for, never a part of it otherwise.
+        EXPECT_TRUE(c.status == 200 ? reply.body == kUpdateIni : reply.body.find("Version=") == std::string::npos)
+            << reply.body;
+    }
+    // libmicrohttpd reads a target up to a raw NUL byte: nothing after one is ever looked at.
+    for (const auto& [target, status, body] :
+         {std::tuple("/update/Update.ini", 200, std::string(kUpdateIni)), std::tuple("/update/", 404, std::string())}) {
+        const std::string request = "GET " + std::string(target) + '\0' + "/../../quorvel.db HTTP/1.0\r\n\r\n";
+        const HttpReply reply = converse(server.webPort(), request);
+        EXPECT_EQ(reply.status, status) << target;
+        EXPECT_EQ(reply.body, body) << target;
+    }
+    expectServerServesOn();
+}
+
+TEST_F(WebPortTest, SilentAndSlowClientsHoldUpNoDownload) {
+    RawConnection silent(server.webPort());
+    RawConnection slow(server.webPort());
+    slow.send("GET /update/Upd");
+
+    // The download is answered while both are still waited for, neither answered nor dropped.
+    const HttpReply download = fetch(server.webPort(), "/update/Update.ini");
+    EXPECT_EQ(download.status, 200);
+    EXPECT_EQ(download.body, kUpdateIni);
+    EXPECT_FALSE(silent.heardFrom());
+    EXPECT_FALSE(slow.heardFrom());
+
+    slow.send("ate.ini HTTP/1.0\r\n\r\n");
+    const HttpReply late = parse(slow.readToEnd());
+    EXPECT_EQ(late.status, 200);
+    EXPECT_EQ(late.body, kUpdateIni);
+}
+
+TEST_F(WebPortTest, IdleConnectionsAreClosedAndOneAddressTakesNoMoreThanItsShare) {
+    const server::WebLimits limits;
+    std::vector<std::unique_ptr<RawConnection>> held;
+    for (unsigned i = 0; i < limits.connectionsPerAddress; ++i)
+        held.push_back(std::make_unique<RawConnection>(server.webPort()));
+    // One more from the same address is closed at once, unanswered.
+    RawConnection extra(server.webPort());
+    extra.send("GET /update/Update.ini HTTP/1.0\r\n\r\n");
+    EXPECT_EQ(extra.readToEnd(), "");
+
+    // The held connections say nothing: the server closes them after its idle time-out, unanswered.
+    for (auto& connection : held) EXPECT_EQ(connection->readToEnd(), "");
+    held.clear();
+    expectServerServesOn();
+}
+
+}  // namespace
+}  // namespace quorvel::testing
