@@ -8,6 +8,8 @@ packages=(
   build-essential cmake pkg-config ninja-build
   libgrpc++-dev protobuf-compiler-grpc libprotobuf-dev protobuf-compiler
   libsqlite3-dev libmicrohttpd-dev
+  # the server keeps passwords as PBKDF2 hashes (libcrypto)
+  libssl-dev
   qt6-base-dev
   # TextToSpeech's CMake package needs Qt6QmlIntegration from qt6-declarative-dev
   qt6-multimedia-dev qt6-speech-dev qt6-declarative-dev

@@ -19,11 +19,14 @@ const char* kUsage =
     "usage: quorvel-server [--data-dir DIR] [--listen ADDR] [--task-port N] [--message-port N]\n"
     "                      [--web-port N] [--init-password PW | --init-password-file FILE]\n"
     "                      [--transfer-key K | --transfer-key-file FILE] [--tls-cert FILE --tls-key FILE]\n"
+    "                      [--password-iterations N]\n"
     "       quorvel-server --check [--data-dir DIR]\n"
     "A port of 0 takes any free port. The first operator's password (used only when the\n"
     "database is created) and the transfer key may also come from the environment, as\n"
     "QUORVEL_INIT_PASSWORD and QUORVEL_TRANSFER_KEY, or from a file, so that they never\n"
     "stand in the process list; an option given on the command line wins.\n"
+    "--password-iterations sets the cost of each password the server stores (PBKDF2-SHA256\n"
+    "rounds, default 200000: about 50-100 ms for one check); stored ones keep their own.\n"
     "--check runs SQLite's integrity check on the database with the server's collations and\n"
     "functions, prints its report and exits 0 when it is \"ok\", 1 otherwise.\n";
 
@@ -38,6 +41,15 @@ int parsePort(const std::string& option, const std::string& text) {
     if (text.empty() || *end != '\0' || port < 0 || port > 65535)
         wrongUse(option + " needs a port from 0 (any free port) to 65535, not '" + text + "'");
     return static_cast<int>(port);
+}
+
+int parseIterations(const std::string& option, const std::string& text) {
+    char* end = nullptr;
+    const long n = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || n < 1 || n > quorvel::server::kMostPasswordIterations)
+        wrongUse(option + " needs a number of rounds from 1 to " +
+                 std::to_string(quorvel::server::kMostPasswordIterations) + ", not '" + text + "'");
+    return static_cast<int>(n);
 }
 
 // A secret kept in a file: its first line, without the line break.
@@ -108,6 +120,8 @@ int main(int argc, char** argv) {
             options.tlsCertificate = value;
         else if (option == "--tls-key")
             options.tlsKey = value;
+        else if (option == "--password-iterations")
+            options.passwordIterations = parseIterations(option, value);
         else {
             std::cerr << "quorvel-server: unknown option " << option << "\n" << kUsage;
             return 2;

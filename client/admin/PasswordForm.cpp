@@ -7,7 +7,6 @@
 #include "app/Main.h"
 #include "app/MessageBox.h"
 #include "common/PasswordCipher.h"
-#include "data/QuotedStr.h"
 
 #include <QFormLayout>
 #include <QLineEdit>
@@ -45,25 +44,27 @@ void TPasswordForm::FormShow() {
 
 void TPasswordForm::btnOkClick() {
     const QString caption = QStringLiteral("操作提示");
-    TOperator& op = *frmMain->a_Operator;
-    if (edtOldPassword->text().trimmed() != frmMain->DecryptPassword(op.f_OperatorPassword())) {
-        Messages::show(this, QStringLiteral("原有密码不正确，拒绝修改！"), caption, Messages::Icon::Information);
-        return;
-    }
     const QString newPassword = edtNewPassword->text().trimmed();
+    // Checked here first: a typing slip needs no try at the old password on the server.
     if (newPassword != edtRepeatPassword->text().trimmed()) {
         Messages::show(this, QStringLiteral("两次输入的新密码不符，拒绝修改！"), caption, Messages::Icon::Information);
         return;
     }
-    const QString before = op.f_OperatorPassword();
-    op.set_f_OperatorPassword(frmMain->EncryptPassword(newPassword));
-    if (op.UpdateToDB(frmMain->dba, "OperatorId=" + QuotedStr(op.f_OperatorId()))) {
+    switch (frmMain->usermanage.ChangePassword(edtOldPassword->text().trimmed(), newPassword)) {
+    case TUserManage::PasswordChange::Changed:
         Messages::show(this, QStringLiteral("修改密码成功，请记住并在以后使用新密码！"), QStringLiteral("修改成功"),
                        Messages::Icon::Information);
-    } else {
-        op.set_f_OperatorPassword(before);
+        break;
+    case TUserManage::PasswordChange::WrongOldPassword:
+        Messages::show(this, QStringLiteral("原有密码不正确，拒绝修改！"), caption, Messages::Icon::Information);
+        return;
+    case TUserManage::PasswordChange::TooManyAttempts:
+        Messages::show(this, QStringLiteral("密码错误次数过多，请稍后再试！"), caption, Messages::Icon::Information);
+        return;
+    case TUserManage::PasswordChange::Failed:
         Messages::show(this, QStringLiteral("写入数据库时发生异常，更改密码失败！"), QStringLiteral("错误信息"),
                        Messages::Icon::Error);
+        break;
     }
     accept();
 }

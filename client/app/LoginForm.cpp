@@ -91,7 +91,7 @@ void TLoginForm::btnLoginClick() {
     UserId = account;
     TUserConnection& connection = *frmMain->userconn;
     connection.UserId = account;
-    // The server checks the operator's password before it opens a session.
+    // The server alone checks the password: it opens a session for the right one only.
     connection.UserPassword = password;
     const QString invalidAccount = QStringLiteral("对不起，您输入的用户<帐号>无效，请重新输入！");
     const QString invalidPassword = QStringLiteral("对不起，您输入的用户<密码>无效，请重新输入！");
@@ -105,6 +105,10 @@ void TLoginForm::btnLoginClick() {
     case ConnectOutcome::WrongPassword:
         Messages::show(this, invalidPassword, kInfoCaption, Messages::Icon::Error);
         return;
+    case ConnectOutcome::Throttled:
+        Messages::show(this, QStringLiteral("密码错误次数过多，请 %1 秒后再试！").arg(connection.retryAfterSeconds()),
+                       kInfoCaption, Messages::Icon::Error);
+        return;
     default:
         Messages::show(this, QStringLiteral("对不起，连接服务器失败，请先配置联网参数后再试！"),
                        QStringLiteral("连接失败"), Messages::Icon::Error);
@@ -114,10 +118,6 @@ void TLoginForm::btnLoginClick() {
     auto op = TOperator::ReadFromDB(frmMain->dba, "OperatorId=" + QuotedStr(account));
     if (!op) {
         Messages::show(this, invalidAccount, kInfoCaption, Messages::Icon::Error);
-        return;
-    }
-    if (frmMain->DecryptPassword(op->f_OperatorPassword()) != password) {
-        Messages::show(this, invalidPassword, kInfoCaption, Messages::Icon::Error);
         return;
     }
     frmMain->a_Operator = std::move(op);

@@ -1,5 +1,5 @@
 #pragma once
-// Operator sign-on: opens the connection and checks the operator's password.
+// Operator sign-on: opens the connection, which the server grants for the right password only.
 #include <QDialog>
 
 class QLabel;

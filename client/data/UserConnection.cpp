@@ -24,6 +24,8 @@ ConnectOutcome OutcomeFromWire(mw::ConnectOutcome outcome) {
         return ConnectOutcome::WrongPassword;
     case mw::WRONG_KEY:
         return ConnectOutcome::WrongKey;
+    case mw::THROTTLED:
+        return ConnectOutcome::Throttled;
     default:
         return ConnectOutcome::Refused;
     }
@@ -70,6 +72,7 @@ bool TUserConnection::Connect() {
     }
     lastOutcome_ = OutcomeFromWire(reply.outcome());
     lastMessage_ = QString::fromStdString(reply.message());
+    retryAfterSeconds_ = reply.retry_after_s();
     if (lastOutcome_ != ConnectOutcome::Connected) return false;
 
     task->session = reply.session();

@@ -10,7 +10,8 @@
 
 struct TaskChannel;
 
-enum class ConnectOutcome { Connected, Unreachable, UnknownAccount, WrongPassword, WrongKey, Refused };
+// Throttled: too many wrong passwords lately; RetryAfterSeconds says how long to wait.
+enum class ConnectOutcome { Connected, Unreachable, UnknownAccount, WrongPassword, WrongKey, Refused, Throttled };
 
 class TUserConnection : public QObject {
     Q_OBJECT
@@ -35,6 +36,8 @@ public:
     ConnectOutcome lastOutcome() const { return lastOutcome_; }
     // Why the last Connect or BindRoleId failed, in the server's or gRPC's words.
     QString lastMessage() const { return lastMessage_; }
+    // After Throttled: the seconds until the server takes another try.
+    int retryAfterSeconds() const { return retryAfterSeconds_; }
 
     // Ends the session; does nothing when not connected, and never raises OnDisconnect.
     void Disconnect();
@@ -58,4 +61,5 @@ private:
     quint64 generation_ = 0;  // tells a stale "stream ended" from the current session's
     ConnectOutcome lastOutcome_ = ConnectOutcome::Unreachable;
     QString lastMessage_;
+    int retryAfterSeconds_ = 0;
 };

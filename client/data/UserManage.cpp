@@ -40,3 +40,27 @@ bool TUserManage::RemoveUser(const QString& id) {
     mw::ExecuteReply reply;
     return Call(&mw::Task::Stub::RemoveUser, request, reply);
 }
+
+TUserManage::PasswordChange TUserManage::ChangePassword(const QString& oldPassword, const QString& newPassword) {
+    mw::PasswordRequest request;
+    request.set_old_password(oldPassword.toStdString());
+    request.set_new_password(newPassword.toStdString());
+    mw::ExecuteReply reply;
+    if (Call(&mw::Task::Stub::ChangePassword, request, reply)) return PasswordChange::Changed;
+    switch (LastError().code) {
+    case mw::PASSWORD_MISMATCH:
+        return PasswordChange::WrongOldPassword;
+    case mw::TOO_MANY_ATTEMPTS:
+        return PasswordChange::TooManyAttempts;
+    default:
+        return PasswordChange::Failed;
+    }
+}
+
+bool TUserManage::SetPassword(const QString& operatorId, const QString& newPassword) {
+    mw::PasswordRequest request;
+    request.set_account(operatorId.toStdString());
+    request.set_new_password(newPassword.toStdString());
+    mw::ExecuteReply reply;
+    return Call(&mw::Task::Stub::SetPassword, request, reply);
+}

@@ -6,6 +6,13 @@
 
 class TUserManage : public TTaskClient {
 public:
+    enum class PasswordChange { Changed, WrongOldPassword, TooManyAttempts, Failed };
+
+    // The signed-on operator's own password; the server checks oldPassword first.
+    PasswordChange ChangePassword(const QString& oldPassword, const QString& newPassword);
+    // Any operator's password: the administrator role only.
+    bool SetPassword(const QString& operatorId, const QString& newPassword);
+
     bool AddUser(const QString& id, const QString& name, const QString& password, int type, const QString& attribute,
                  const QString& description);
     bool UpdateUser(const QString& id, const QString& name, const QString& password, int type, const QString& attribute,

@@ -1,6 +1,7 @@
 #include "core/Accounts.h"
 
-#include "common/PasswordCipher.h"
+#include "core/PasswordHash.h"
+#include "core/ServerSecrets.h"
 #include "core/Statement.h"
 
 namespace quorvel::server {
@@ -15,6 +16,19 @@ std::string trimmed(std::string s) {
     const auto first = s.find_first_not_of(' ');
     if (first == std::string::npos) return {};
     return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
+// Bounds the work a single sign-on or change can ask of the server.
+constexpr size_t kLongestPassword = 128;
+
+// An operator without a stored password (one whose old password could not be
+// converted, say) matches no password at all, the empty one included.
+bool passwordMatches(Connection& c, const std::string& account, const std::string& password) {
+    if (password.size() > kLongestPassword) return false;
+    Connection::SecretAccess secrets(c);
+    Statement stored(c.handle(), std::string("SELECT hash FROM ") + kPasswordTable + " WHERE account=?1");
+    stored.bindText(1, account);
+    return stored.step() && verifyPassword(password, columnText(stored, 0));
 }
 
 void requireId(const mw::UserRequest& request) {
@@ -40,11 +54,36 @@ SignOnCheck checkSignOn(Connection& c, const std::string& account, const std::st
         known.bindText(1, account);
         if (!known.step()) return {mw::UNKNOWN_ACCOUNT, {}};
     }
-    Statement op(c.handle(), "SELECT OperatorPassword, RoleId FROM Operator WHERE OperatorId=?1");
+    Statement op(c.handle(), "SELECT RoleId FROM Operator WHERE OperatorId=?1");
     op.bindText(1, account);
     if (!op.step()) return {mw::UNKNOWN_ACCOUNT, {}};
-    if (decryptPassword(trimmed(columnText(op, 0))) != password) return {mw::WRONG_PASSWORD, {}};
-    return {mw::CONNECTED, trimmed(columnText(op, 1))};
+    if (!passwordMatches(c, account, password)) return {mw::WRONG_PASSWORD, {}};
+    return {mw::CONNECTED, trimmed(columnText(op, 0))};
+}
+
+void storePassword(Connection& c, const std::string& account, const std::string& password, int iterations) {
+    if (password.size() > kLongestPassword) throw CallError(mw::BAD_REQUEST, "the password is too long");
+    std::string id;
+    {
+        Statement op(c.handle(), "SELECT OperatorId FROM Operator WHERE OperatorId=?1");
+        op.bindText(1, account);
+        if (!op.step()) throw CallError(mw::BAD_REQUEST, "no operator " + account);
+        id = columnText(op, 0);
+    }
+    const std::string hash = hashPassword(password, iterations);
+    Connection::SecretAccess secrets(c);
+    Statement store(c.handle(),
+                    std::string("INSERT OR REPLACE INTO ") + kPasswordTable + "(account,hash) VALUES(?1,?2)");
+    store.bindText(1, id);
+    store.bindText(2, hash);
+    store.step();
+}
+
+void changePassword(Connection& c, const std::string& account, const std::string& oldPassword,
+                    const std::string& newPassword, int iterations) {
+    if (!passwordMatches(c, account, oldPassword))
+        throw CallError(mw::PASSWORD_MISMATCH, "the old password is not the operator's");
+    storePassword(c, account, newPassword, iterations);
 }
 
 void addAccount(Connection& c, const mw::UserRequest& r) {

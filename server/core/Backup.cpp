@@ -106,12 +106,14 @@ void backupDatabase(Connection& live, const std::filesystem::path& target) {
     }
 }
 
-void restoreDatabase(Connection& live, const std::filesystem::path& source) {
+void restoreDatabase(Connection& live, const std::filesystem::path& source, int passwordIterations) {
     if (!std::filesystem::is_regular_file(source)) throw CallError(mw::IO_FAILED, "no backup named " + nameOf(source));
     Handle in;
     openSoundBackup(source, in);
     copyDatabase(in.db, live.handle());
-    ensureColumnLimits(live);  // a backup may come from before the limits
+    // A backup may come from before the password table or the limits.
+    ensurePasswordTable(live, passwordIterations);
+    ensureColumnLimits(live);
 }
 
 }  // namespace quorvel::server

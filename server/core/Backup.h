@@ -15,6 +15,7 @@ std::filesystem::path resolveBackupPath(const std::filesystem::path& dataDir, co
 // Writes over an earlier backup of the same name, never over a file that is not one.
 void backupDatabase(Connection& live, const std::filesystem::path& target);
 // Refuses a file that is not a sound backup of a desk database; the live data is then untouched.
-void restoreDatabase(Connection& live, const std::filesystem::path& source);
+// A backup from before the server kept passwords itself has them converted (passwordIterations).
+void restoreDatabase(Connection& live, const std::filesystem::path& source, int passwordIterations);
 
 }  // namespace quorvel::server

@@ -1,6 +1,7 @@
 #include "core/Connection.h"
 
 #include "core/ReplySize.h"
+#include "core/ServerSecrets.h"
 #include "core/Statement.h"
 #include "sql/SqliteFunctions.h"
 #include "sql/Translator.h"
@@ -23,6 +24,7 @@ Connection::Connection(const std::filesystem::path& file) {
     }
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     sql::registerSqlServerFunctions(db_);
+    sqlite3_set_authorizer(db_, guardServerSecrets, &secretsOpen_);
     // A sign-in once answered must survive a power cut.
     exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=OFF;");
 }

@@ -33,6 +33,20 @@ public:
     Connection& operator=(const Connection&) = delete;
 
     sqlite3* handle() const { return db_; }
+
+    // While one lives, statements prepared on the connection may use the server's
+    // password table; outside it every statement naming it is refused.
+    class SecretAccess {
+    public:
+        explicit SecretAccess(Connection& c) : c_(c), was_(c.secretsOpen_) { c_.secretsOpen_ = true; }
+        ~SecretAccess() { c_.secretsOpen_ = was_; }
+        SecretAccess(const SecretAccess&) = delete;
+        SecretAccess& operator=(const SecretAccess&) = delete;
+
+    private:
+        Connection& c_;
+        bool was_;
+    };
     bool inTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
 
     // Runs SQLite text that takes no parameters and returns no rows.
@@ -60,6 +74,7 @@ public:
 private:
     std::vector<std::string> translate(const std::string& sqlServerText) const;
     sqlite3* db_ = nullptr;
+    bool secretsOpen_ = false;
 };
 
 }  // namespace quorvel::server

@@ -2,11 +2,15 @@
 
 #include "common/PasswordCipher.h"
 #include "common/SqlQuote.h"
+#include "core/Accounts.h"
+#include "core/ServerSecrets.h"
 #include "core/Statement.h"
 #include "sql/AsciiCase.h"
 #include "sql/ColumnLimits.h"
 
+#include <iostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quorvel::server {
@@ -148,9 +152,40 @@ std::string textOf(const Statement& s, int col) {
     return text ? text : "";
 }
 
+bool hasTable(Connection& c, const char* name) {
+    Statement probe(c.handle(), "SELECT count(*) FROM sqlite_master WHERE type='table' AND name=?1");
+    probe.bindText(1, name);
+    probe.step();
+    return sqlite3_column_int(probe.handle(), 0) > 0;
+}
+
+// Hashes every operator's deciphered password into the server's table. A stored form
+// that does not decipher is no password at all, never the empty one: that operator
+// signs on again once an administrator sets a new password.
+void convertCipheredPasswords(Connection& c, int iterations) {
+    std::vector<std::pair<std::string, std::string>> operators;
+    {
+        Statement rows(c.handle(), "SELECT OperatorId, OperatorPassword FROM Operator");
+        while (rows.step()) operators.emplace_back(textOf(rows, 0), textOf(rows, 1));
+    }
+    for (const auto& [account, enciphered] : operators) {
+        const size_t end = enciphered.find_last_not_of(' ');
+        const auto password = decryptPassword(enciphered.substr(0, end == std::string::npos ? 0 : end + 1));
+        if (password)
+            storePassword(c, account, *password, iterations);
+        else
+            std::cerr << "quorvel-server: the stored password of operator " << account
+                      << " cannot be deciphered; it cannot sign on until an administrator sets a new password"
+                      << std::endl;
+    }
+    c.exec("UPDATE Operator SET OperatorPassword=''");
+}
+
 }  // namespace
 
 void ensureColumnLimits(Connection& connection) {
+    // The password table is held to its types as every other table is.
+    Connection::SecretAccess secrets(connection);
     std::vector<std::string> triggers;
     {
         Statement columns(connection.handle(),
@@ -169,18 +204,29 @@ void ensureColumnLimits(Connection& connection) {
     });
 }
 
-bool ensureSchema(Connection& connection) {
+void ensurePasswordTable(Connection& connection, int iterations) {
+    Connection::SecretAccess secrets(connection);
+    connection.atomically([&] {
+        if (hasTable(connection, kPasswordTable)) return;
+        connection.exec(std::string("CREATE TABLE ") + kPasswordTable +
+                        " (account NVARCHAR(16) COLLATE MSSQL PRIMARY KEY, hash VARCHAR(200))");
+        convertCipheredPasswords(connection, iterations);
+    });
+}
+
+bool ensureSchema(Connection& connection, int passwordIterations) {
     Statement probe(connection.handle(), "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='Operator'");
     probe.step();
     const bool isNew = sqlite3_column_int(probe.handle(), 0) == 0;
     connection.atomically([&] {
         for (const char* ddl : kTables) connection.exec(ddl);
     });
+    ensurePasswordTable(connection, passwordIterations);
     ensureColumnLimits(connection);
     return isNew;
 }
 
-void seedNewDatabase(Connection& c, const std::string& firstOperatorPassword) {
+void seedNewDatabase(Connection& c, const std::string& firstOperatorPassword, int passwordIterations) {
     const std::string admin(31, '1');
     const std::string manager =
         rights({1, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 27, 28, 29, 30, 31});
@@ -204,9 +250,9 @@ void seedNewDatabase(Connection& c, const std::string& firstOperatorPassword) {
         run(c, "insert into OperatorClass(DepartId,DepartName) values('00','单位本级')");
         run(c,
             "insert into Operator(OperatorId,OperatorName,OperatorPassword,RoleId,RoleName,DepartId,DepartName,"
-            "Rights,DepId) values('zq001','系统管理员'," +
-                quoteLiteral(encryptPassword(firstOperatorPassword)) + ",'00','系统管理员','00','单位本级'," +
+            "Rights,DepId) values('zq001','系统管理员','','00','系统管理员','00','单位本级'," +
                 quoteLiteral(admin) + ",'')");
+        storePassword(c, "zq001", firstOperatorPassword, passwordIterations);
         run(c,
             "insert into qv_account(id,name,type,attribute,description) "
             "values('zq001','系统管理员',1,'00-单位本级','00-系统管理员')");

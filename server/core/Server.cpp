@@ -105,13 +105,13 @@ struct Server::Impl {
         db = std::make_unique<Database>(file);
         try {
             Lease connection(*db);
-            if (ensureSchema(*connection)) {
+            if (ensureSchema(*connection, options.passwordIterations)) {
                 std::string password = options.initPassword;
                 if (password.empty()) {
                     password = generatedPassword = generatePassword();
                     keepPassword(options.dataDir / kPasswordFile, password);
                 }
-                seedNewDatabase(*connection, password);
+                seedNewDatabase(*connection, password, options.passwordIterations);
             }
         } catch (const CallError& e) {
             throw StartError("database in " + options.dataDir.string() + " is unusable: " + e.what());
@@ -128,8 +128,7 @@ void Server::start() {
     if (d.options.transferKey.empty()) throw StartError("a transfer key is required");
     d.openDatabase();
     d.sessions = std::make_unique<SessionRegistry>(*d.db, d.options.idleTimeout, d.options.transactionIdleTimeout);
-    d.task = std::make_unique<TaskService>(*d.db, *d.sessions, d.options.transferKey, d.options.dataDir,
-                                           static_cast<int>(d.options.heartbeat.count()));
+    d.task = std::make_unique<TaskService>(*d.db, *d.sessions, d.options);
     d.message = std::make_unique<MessageService>(*d.sessions, d.options.heartbeat);
     d.taskServer = listen(*d.task, d.options, d.options.taskPort, d.taskPort);
     d.messageServer = listen(*d.message, d.options, d.options.messagePort, d.messagePort);

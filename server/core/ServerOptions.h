@@ -1,4 +1,7 @@
 #pragma once
+#include "core/PasswordHash.h"
+#include "core/SignOnThrottle.h"
+
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -22,6 +25,10 @@ struct ServerOptions {
     // soon as a vanished desk's stream is noticed, and less than the 15 s another desk's
     // write waits for the lock, so that write still goes through.
     std::chrono::milliseconds transactionIdleTimeout{std::chrono::seconds(10)};
+    // The cost of each stored password; tests make it tiny.
+    int passwordIterations = kDefaultPasswordIterations;
+    // The clock wrong passwords are slowed down by; tests turn it by hand.
+    SignOnThrottle::Now signOnClock = SignOnThrottle::Clock::now;
 };
 
 }  // namespace quorvel::server

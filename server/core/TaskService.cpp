@@ -27,6 +27,17 @@ bool sameKey(const std::string& given, const std::string& expected) {
     return diff == 0;
 }
 
+// The caller's address without its port: "ipv4:10.0.0.7", "ipv6:[::1]".
+std::string clientAddress(const grpc::ServerContext& ctx) {
+    const std::string peer = ctx.peer();
+    const size_t port = peer.rfind(':');
+    return port == std::string::npos ? peer : peer.substr(0, port);
+}
+
+std::string tooManyAttempts(std::chrono::seconds wait) {
+    return "too many attempts; try again in " + std::to_string(wait.count()) + " s";
+}
+
 void requireAdministrator(SessionCall& call) {
     if (!call.session().isAdministrator())
         throw CallError(mw::NOT_ALLOWED, "only an operator of the administrator role may do this");
@@ -81,10 +92,18 @@ grpc::Status TaskService::inSession(const std::string& token, Reply* reply, Fn&&
     return grpc::Status::OK;
 }
 
-grpc::Status TaskService::Connect(Ctx*, const mw::ConnectRequest* req, mw::ConnectReply* reply) {
+grpc::Status TaskService::Connect(Ctx* ctx, const mw::ConnectRequest* req, mw::ConnectReply* reply) {
     if (!sameKey(req->transfer_key(), transferKey_)) {
         reply->set_outcome(mw::WRONG_KEY);
         reply->set_message("the transfer key does not match the server's");
+        return grpc::Status::OK;
+    }
+    const std::string address = clientAddress(*ctx);
+    // Refused before the password is even looked at: a guess in the wait tells nothing.
+    if (const auto wait = throttle_.wait(req->account(), address); wait.count() > 0) {
+        reply->set_outcome(mw::THROTTLED);
+        reply->set_retry_after_s(static_cast<int32_t>(wait.count()));
+        reply->set_message(tooManyAttempts(wait));
         return grpc::Status::OK;
     }
     try {
@@ -92,9 +111,11 @@ grpc::Status TaskService::Connect(Ctx*, const mw::ConnectRequest* req, mw::Conne
         const SignOnCheck check = checkSignOn(*connection, req->account(), req->password());
         reply->set_outcome(check.outcome);
         if (check.outcome != mw::CONNECTED) {
+            throttle_.failed(req->account(), check.outcome == mw::WRONG_PASSWORD, address);
             reply->set_message(check.outcome == mw::UNKNOWN_ACCOUNT ? "unknown account" : "wrong password");
             return grpc::Status::OK;
         }
+        throttle_.succeeded(req->account());
         auto session = sessions_.open(req->account(), check.operatorRole);
         reply->set_session(session->token);
         reply->set_heartbeat_ms(heartbeatMs_);
@@ -280,6 +301,30 @@ grpc::Status TaskService::RemoveUser(Ctx*, const mw::UserRequest* req, mw::Execu
     });
 }
 
+grpc::Status TaskService::ChangePassword(Ctx* ctx, const mw::PasswordRequest* req, mw::ExecuteReply* reply) {
+    return inSession(req->session(), reply, [&](SessionCall& call) {
+        const std::string& account = call.session().account;
+        const std::string address = clientAddress(*ctx);
+        // A session left open on a desk is no licence to guess its operator's password.
+        if (const auto wait = throttle_.wait(account, address); wait.count() > 0)
+            throw CallError(mw::TOO_MANY_ATTEMPTS, tooManyAttempts(wait));
+        try {
+            changePassword(call.connection(), account, req->old_password(), req->new_password(), passwordIterations_);
+        } catch (const CallError& e) {
+            if (e.code() == mw::PASSWORD_MISMATCH) throttle_.failed(account, true, address);
+            throw;
+        }
+        throttle_.succeeded(account);
+    });
+}
+
+grpc::Status TaskService::SetPassword(Ctx*, const mw::PasswordRequest* req, mw::ExecuteReply* reply) {
+    return inSession(req->session(), reply, [&](SessionCall& call) {
+        requireAdministrator(call);
+        storePassword(call.connection(), req->account(), req->new_password(), passwordIterations_);
+    });
+}
+
 grpc::Status TaskService::BackupDatabase(Ctx*, const mw::BackupRequest* req, mw::ExecuteReply* reply) {
     return inSession(req->session(), reply, [&](SessionCall& call) {
         requireAdministrator(call);
@@ -291,7 +336,7 @@ grpc::Status TaskService::RestoreDatabase(Ctx*, const mw::BackupRequest* req, mw
     return inSession(req->session(), reply, [&](SessionCall& call) {
         requireAdministrator(call);
         if (call.session().pinned) throw CallError(mw::BAD_REQUEST, "end the open transaction before a restore");
-        restoreDatabase(call.connection(), resolveBackupPath(dataDir_, req->path()));
+        restoreDatabase(call.connection(), resolveBackupPath(dataDir_, req->path()), passwordIterations_);
     });
 }
 

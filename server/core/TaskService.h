@@ -1,7 +1,9 @@
 #pragma once
 // The task port: sign-on and every accessor operation, each on behalf of a live session.
 #include "core/Database.h"
+#include "core/ServerOptions.h"
 #include "core/SessionRegistry.h"
+#include "core/SignOnThrottle.h"
 #include "middleware.grpc.pb.h"
 
 #include <filesystem>
@@ -13,13 +15,14 @@ class SessionCall;
 
 class TaskService final : public mw::Task::Service {
 public:
-    TaskService(Database& db, SessionRegistry& sessions, std::string transferKey, std::filesystem::path dataDir,
-                int heartbeatMs)
+    TaskService(Database& db, SessionRegistry& sessions, const ServerOptions& options)
         : db_(db),
           sessions_(sessions),
-          transferKey_(std::move(transferKey)),
-          dataDir_(std::move(dataDir)),
-          heartbeatMs_(heartbeatMs) {}
+          transferKey_(options.transferKey),
+          dataDir_(options.dataDir),
+          heartbeatMs_(static_cast<int>(options.heartbeat.count())),
+          passwordIterations_(options.passwordIterations),
+          throttle_(options.signOnClock) {}
 
     using Ctx = grpc::ServerContext;
     grpc::Status Connect(Ctx*, const mw::ConnectRequest*, mw::ConnectReply*) override;
@@ -45,6 +48,8 @@ public:
     grpc::Status AddUser(Ctx*, const mw::UserRequest*, mw::ExecuteReply*) override;
     grpc::Status UpdateUser(Ctx*, const mw::UserRequest*, mw::ExecuteReply*) override;
     grpc::Status RemoveUser(Ctx*, const mw::UserRequest*, mw::ExecuteReply*) override;
+    grpc::Status ChangePassword(Ctx*, const mw::PasswordRequest*, mw::ExecuteReply*) override;
+    grpc::Status SetPassword(Ctx*, const mw::PasswordRequest*, mw::ExecuteReply*) override;
     grpc::Status BackupDatabase(Ctx*, const mw::BackupRequest*, mw::ExecuteReply*) override;
     grpc::Status RestoreDatabase(Ctx*, const mw::BackupRequest*, mw::ExecuteReply*) override;
 
@@ -58,6 +63,8 @@ private:
     std::string transferKey_;
     std::filesystem::path dataDir_;
     int heartbeatMs_;
+    int passwordIterations_;
+    SignOnThrottle throttle_;
 };
 
 }  // namespace quorvel::server

@@ -41,6 +41,20 @@ TEST_F(AdministrationTest, AccountsDecideWhoMaySignOn) {
     EXPECT_EQ(SignOnAgain(), ConnectOutcome::Connected);
 }
 
+// The desk's password calls turn the server's answers into outcomes the windows can tell apart.
+TEST_F(AdministrationTest, PasswordCallsReportWhatTheServerSaid) {
+    using Change = TUserManage::PasswordChange;
+    EXPECT_EQ(users_.ChangePassword("not-it", "next"), Change::WrongOldPassword);
+    EXPECT_EQ(SignOnAgain(), ConnectOutcome::Connected);  // nothing changed
+    EXPECT_EQ(users_.ChangePassword(TestServer::kPassword, "next"), Change::Changed);
+    EXPECT_EQ(SignOnAgain(), ConnectOutcome::WrongPassword);
+
+    EXPECT_FALSE(users_.SetPassword("nobody", "x"));
+    ASSERT_TRUE(users_.SetPassword(TestServer::kAccount, TestServer::kPassword))
+        << users_.LastError().text.toStdString();
+    EXPECT_EQ(SignOnAgain(), ConnectOutcome::Connected);
+}
+
 TEST_F(AdministrationTest, RestoreBringsBackTheBackedUpData) {
     ASSERT_TRUE(backup_.BackupDatabase("", "before.db")) << backup_.LastError().text.toStdString();
     Expect(db_.ExecuteCommand("insert into Employee(CardId, Name) values('R1', 'after the backup')"), "insert");

@@ -4,7 +4,8 @@
 #include "admin/PasswordForm.h"
 #include "app/LoginForm.h"
 #include "app/SetupForm.h"
-#include "data/QuotedStr.h"
+#include "common/PasswordCipher.h"
+#include "core/ServerOptions.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -68,29 +69,43 @@ TEST_F(SignOn, EmptyUnknownAndUnreachable) {
     EXPECT_FALSE(login->executed);
 }
 
-// A stored password that does not decipher is no password at all: an empty one typed
-// must not open the desk, and the password change must not take it as the old one.
-TEST_F(SignOn, DamagedStoredPasswordRefusesEmptyPassword) {
-    auto login = dialogWith("test-pass");
-    login->btnLoginClick();
-    ASSERT_TRUE(login->executed);
-    for (const char* damaged : {"ZZ", "1A2", "10G0", "10"}) {
-        sql(std::string("update Operator set OperatorPassword='") + damaged + "' where OperatorId='zq001'");
-        mainWindow.a_Operator->set_f_OperatorPassword(damaged);
-        TPasswordForm form(&mainWindow);
-        form.show();
-        QCoreApplication::processEvents();  // it reads the column size once shown
-        form.btnOkClick();                  // every field empty
-        EXPECT_EQ(form.result(), QDialog::Rejected) << damaged;
-
-        auto again = dialogWith("");
-        again->btnLoginClick();
-        EXPECT_FALSE(again->executed) << damaged;
+// The server alone decides: what Operator holds in the old password column is no
+// password, whether it is the cipher of another one or nothing that deciphers.
+TEST_F(SignOn, TheServerDecidesWhatThePasswordIs) {
+    for (const std::string& planted : {quorvel::encryptPassword("planted"), std::string("ZZ")}) {
+        sql("update Operator set OperatorPassword='" + planted + "' where OperatorId='zq001'");
+        for (const QString& typed : {QStringLiteral("planted"), QString()}) {
+            auto login = dialogWith(typed);
+            login->btnLoginClick();
+            EXPECT_FALSE(login->executed) << planted;
+        }
+        auto login = dialogWith("test-pass");
+        login->btnLoginClick();
+        EXPECT_TRUE(login->executed) << planted;
     }
-    std::vector<QString> expected;
-    for (int i = 0; i < 4; ++i)
-        expected.insert(expected.end(), {QStringLiteral("原有密码不正确，拒绝修改！"), kInvalidPassword});
+    EXPECT_EQ(texts(), std::vector<QString>(4, kInvalidPassword));
+}
+
+// Repeated wrong passwords: the server makes the next try wait, and the dialog says so.
+TEST_F(SignOn, TooManyWrongPasswordsAreExplained) {
+    auto now = std::chrono::steady_clock::time_point(std::chrono::hours(1000));
+    quorvel::testing::TestServer slowed(
+        [&](quorvel::server::ServerOptions& o) { o.signOnClock = [&now] { return now; }; });
+    mainWindow.s_TaskPort = slowed.taskPort();
+    mainWindow.s_MsgPort = slowed.messagePort();
+    mainWindow.ConfigureConnection();
+    auto login = dialogWith("wrong");
+    for (int i = 0; i < 4; ++i) login->btnLoginClick();
+    login->edtPassword->setText("test-pass");
+    login->btnLoginClick();
+    EXPECT_FALSE(login->executed);
+    now += std::chrono::seconds(1);
+    login->btnLoginClick();
+    EXPECT_TRUE(login->executed);
+    std::vector<QString> expected(4, kInvalidPassword);
+    expected.push_back(QStringLiteral("密码错误次数过多，请 1 秒后再试！"));
     EXPECT_EQ(texts(), expected);
+    mainWindow.userconn->Disconnect();  // before its server goes
 }
 
 TEST_F(SignOn, EnterMovesOnThenSignsOn) {
@@ -139,12 +154,17 @@ TEST_F(SignOn, PasswordChangeOutcomes) {
     again.UserPassword = QStringLiteral("新密码");
     EXPECT_TRUE(again.Connect());
 
-    // A failed write puts the record back as it was.
-    const QString before = mainWindow.a_Operator->f_OperatorPassword();
+    // The old password is the server's, not whatever the desk's record holds.
+    mainWindow.a_Operator->set_f_OperatorPassword(QString::fromStdString(quorvel::encryptPassword("nope")));
+    EXPECT_EQ(change("nope", "y", "y"), QDialog::Rejected);
+    EXPECT_EQ(texts().back(), QStringLiteral("原有密码不正确，拒绝修改！"));
+    again.UserPassword = QStringLiteral("y");
+    EXPECT_FALSE(again.Connect());
+
+    // A write the server cannot make is reported as a failure.
     sql("drop table Operator");
     EXPECT_EQ(change(QStringLiteral("新密码"), "x", "x"), QDialog::Accepted);
     EXPECT_EQ(texts().back(), QStringLiteral("写入数据库时发生异常，更改密码失败！"));
-    EXPECT_EQ(mainWindow.a_Operator->f_OperatorPassword(), before);
 }
 
 TEST_F(SignOn, NetworkSettingsAreCheckedAndWritten) {

@@ -1,8 +1,6 @@
 // Accounts, backup and restore.
 #include "ServerFixture.h"
 
-#include "common/PasswordCipher.h"
-
 #include <grpcpp/grpcpp.h>
 
 #include <fstream>
@@ -31,8 +29,8 @@ protected:
     // A clerk of role 02 with password "pw".
     std::unique_ptr<WireClient> clerk() {
         run("insert into Operator(OperatorId,OperatorName,OperatorPassword,RoleId,DepartId,Rights) "
-            "values('clerk','前台','" +
-            encryptPassword("pw") + "','02','01','1')");
+            "values('clerk','前台','','02','01','1')");
+        EXPECT_EQ(client.setPassword("clerk", "pw").error().code(), 0);
         EXPECT_EQ(account(&mw::Task::Stub::AddUser, client, "clerk").error().code(), 0);
         auto desk = std::make_unique<WireClient>(server.address(), server.taskPort());
         desk->signOn("clerk", "pw", server.transferKey());

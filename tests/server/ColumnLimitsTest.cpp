@@ -132,13 +132,14 @@ TEST(ColumnLimitsOnOpen, AnOlderDatabaseIsBroughtUpToTheLimits) {
     std::filesystem::create_directories(dir);
     {
         server::Connection c(dir / "old.db");
-        server::ensureSchema(c);
+        server::ensureSchema(c, 1);
         c.execute("Alter Table Employee Add 爱好 Varchar(50)");
         // As an older server left it: the same tables, no limits on them.
         std::vector<std::string> triggers;
         server::Statement list(c.handle(), "SELECT name FROM sqlite_master WHERE type='trigger'");
         while (list.step()) triggers.push_back(reinterpret_cast<const char*>(sqlite3_column_text(list.handle(), 0)));
         ASSERT_FALSE(triggers.empty());
+        server::Connection::SecretAccess serverOwn(c);  // the password table's triggers too
         for (const auto& t : triggers) c.exec("DROP TRIGGER \"" + t + "\"");
         c.execute("insert into Employee(CardId,Point) values('C1',2147483647)");
         EXPECT_NO_THROW(c.execute("update Employee set Point=Point+1"));
@@ -146,7 +147,7 @@ TEST(ColumnLimitsOnOpen, AnOlderDatabaseIsBroughtUpToTheLimits) {
     }
     {
         server::Connection c(dir / "old.db");
-        server::ensureSchema(c);
+        server::ensureSchema(c, 1);
         EXPECT_THROW(c.execute("update Employee set Point=Point+1"), server::CallError);
         EXPECT_THROW(c.execute("update Employee set 爱好='" + repeat("好", 51) + "'"), server::CallError);
     }

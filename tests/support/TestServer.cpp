@@ -33,6 +33,7 @@ TestServer::TestServer(const std::function<void(server::ServerOptions&)>& adjust
     options.initPassword = kPassword;
     options.transferKey = QUORVEL_DEFAULT_TRANSFER_KEY;
     options.heartbeat = std::chrono::milliseconds(200);
+    options.passwordIterations = 1;  // tests sign on often; the cost is not what they test
     adjust(options);
     server_ = std::make_unique<server::Server>(options);
     server_->start();

@@ -120,6 +120,30 @@ mw::StoredProcReply WireClient::page(const std::string& select, int64_t page, in
     return reply;
 }
 
+mw::ExecuteReply WireClient::changePassword(const std::string& oldPassword, const std::string& newPassword) {
+    grpc::ClientContext ctx;
+    mw::PasswordRequest req;
+    req.set_session(session_);
+    req.set_old_password(oldPassword);
+    req.set_new_password(newPassword);
+    mw::ExecuteReply reply;
+    const grpc::Status status = stub_->ChangePassword(&ctx, req, &reply);
+    if (!status.ok()) throw std::runtime_error("ChangePassword: " + status.error_message());
+    return reply;
+}
+
+mw::ExecuteReply WireClient::setPassword(const std::string& account, const std::string& newPassword) {
+    grpc::ClientContext ctx;
+    mw::PasswordRequest req;
+    req.set_session(session_);
+    req.set_account(account);
+    req.set_new_password(newPassword);
+    mw::ExecuteReply reply;
+    const grpc::Status status = stub_->SetPassword(&ctx, req, &reply);
+    if (!status.ok()) throw std::runtime_error("SetPassword: " + status.error_message());
+    return reply;
+}
+
 mw::ExecuteReply WireClient::backupCall(grpc::Status (mw::Task::Stub::*method)(grpc::ClientContext*,
                                                                                const mw::BackupRequest&,
                                                                                mw::ExecuteReply*),

@@ -33,6 +33,10 @@ public:
                                                                        mw::ExecuteReply*),
                                 const std::string& path);
 
+    // ChangePassword of the session's own operator, or SetPassword of account's.
+    mw::ExecuteReply changePassword(const std::string& oldPassword, const std::string& newPassword);
+    mw::ExecuteReply setPassword(const std::string& account, const std::string& newPassword);
+
     // Text of a value as a test compares it (NULL as "NULL").
     static std::string text(const mw::Value& value);
     // The first column of the first row of a read that must succeed.

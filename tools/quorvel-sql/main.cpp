@@ -38,6 +38,7 @@ QString DescribeConnectFailure(const TUserConnection& connection, const SqlOptio
             .arg(options.taskPort)
             .arg(connection.lastMessage());
     case ConnectOutcome::Refused:
+    case ConnectOutcome::Throttled:
     case ConnectOutcome::Connected:
         break;
     }
