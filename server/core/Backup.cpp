@@ -4,6 +4,7 @@
 #include "core/OwnerOnly.h"
 #include "core/PlainFileName.h"
 #include "core/Schema.h"
+#include "core/SessionTriggers.h"
 #include "core/Statement.h"
 #include "sql/SqliteFunctions.h"
 
@@ -112,6 +113,7 @@ void restoreDatabase(Connection& live, const std::filesystem::path& source) {
     openSoundBackup(source, in);
     copyDatabase(in.db, live.handle());
     ensureColumnLimits(live);  // a backup may come from before the limits
+    ensureSessionTriggers(live);
 }
 
 }  // namespace quorvel::server

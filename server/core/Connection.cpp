@@ -1,6 +1,7 @@
 #include "core/Connection.h"
 
 #include "core/ReplySize.h"
+#include "core/SessionTriggers.h"
 #include "core/Statement.h"
 #include "sql/SqliteFunctions.h"
 #include "sql/Translator.h"
@@ -23,13 +24,27 @@ Connection::Connection(const std::filesystem::path& file) {
     }
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     sql::registerSqlServerFunctions(db_);
+    registerCallerFunctions(db_, *this);
+    sqlite3_set_authorizer(db_, &Connection::authorize, this);
     // A sign-in once answered must survive a power cut.
     exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=OFF;");
 }
 
 Connection::~Connection() { sqlite3_close_v2(db_); }
 
+int Connection::authorize(void* self, int action, const char* first, const char* second, const char*,
+                          const char* trigger) {
+    auto& c = *static_cast<Connection*>(self);
+    if (changesOperators(action, first)) c.operatorsChanged_ = true;
+    if (!c.judgingClient_ || !c.caller_) return SQLITE_OK;
+    auto refusal = judge(*c.caller_, action, first, second, trigger);
+    if (!refusal) return SQLITE_OK;
+    c.refusal_ = std::move(*refusal);
+    return SQLITE_DENY;
+}
+
 void Connection::exec(const std::string& sqliteText) {
+    Judging judging(*this, false);
     char* error = nullptr;
     if (sqlite3_exec(db_, sqliteText.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
         std::string message = error ? error : sqlite3_errmsg(db_);
@@ -45,6 +60,7 @@ void Connection::atomically(const std::function<void()>& fn) {
         fn();
     } catch (...) {
         // The statement may already have ended the transaction; undo only what is open.
+        Judging judging(*this, false);
         if (nested) {
             sqlite3_exec(db_, "ROLLBACK TO qv_unit; RELEASE qv_unit", nullptr, nullptr, nullptr);
         } else if (inTransaction()) {
@@ -66,6 +82,10 @@ std::vector<std::string> Connection::translate(const std::string& sqlServerText)
 }
 
 int64_t Connection::execute(const std::string& sqlServerText) {
+    return asClient([&] { return executeAsClient(sqlServerText); });
+}
+
+int64_t Connection::executeAsClient(const std::string& sqlServerText) {
     const auto statements = translate(sqlServerText);
     int64_t changed = 0;
     auto run = [&] {
@@ -102,6 +122,11 @@ mw::Dataset Connection::queryFirstRow(const std::string& sqlServerText) {
 }
 
 void Connection::queryInBlocks(const std::string& sqlServerText, int blockSize,
+                               const std::function<bool(mw::Dataset&&)>& sink) {
+    asClient([&] { queryAsClient(sqlServerText, blockSize, sink); });
+}
+
+void Connection::queryAsClient(const std::string& sqlServerText, int blockSize,
                                const std::function<bool(mw::Dataset&&)>& sink) {
     const auto statements = translate(sqlServerText);
     // One result set answers one statement: of a longer text, either the statements

@@ -2,6 +2,7 @@
 
 #include "common/PasswordCipher.h"
 #include "common/SqlQuote.h"
+#include "core/SessionTriggers.h"
 #include "core/Statement.h"
 #include "sql/AsciiCase.h"
 #include "sql/ColumnLimits.h"
@@ -177,6 +178,7 @@ bool ensureSchema(Connection& connection) {
         for (const char* ddl : kTables) connection.exec(ddl);
     });
     ensureColumnLimits(connection);
+    ensureSessionTriggers(connection);
     return isNew;
 }
 

@@ -33,6 +33,11 @@ public:
                                                                        mw::ExecuteReply*),
                                 const std::string& path);
 
+    // AddUser, UpdateUser or RemoveUser for the account id.
+    mw::ExecuteReply userCall(grpc::Status (mw::Task::Stub::*method)(grpc::ClientContext*, const mw::UserRequest&,
+                                                                     mw::ExecuteReply*),
+                              const std::string& id);
+
     // Text of a value as a test compares it (NULL as "NULL").
     static std::string text(const mw::Value& value);
     // The first column of the first row of a read that must succeed.
