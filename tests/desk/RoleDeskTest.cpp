@@ -2,7 +2,6 @@
 // role and one of the front desk: the daily work succeeds for both, and an
 // administrator's window refused by the server says it failed.
 #include "DeskFixture.h"
-#include "OperatorAccounts.h"
 
 #include "admin/PasswordForm.h"
 #include "desk/SignInWriter.h"
@@ -19,27 +18,43 @@
 
 namespace {
 
-class RoleDesk : public DeskTest, public ::testing::WithParamInterface<const char*> {
+// The desk signed on with its first operator given the role under test.
+class RoleDesk : public DeskTest {
 protected:
+    explicit RoleDesk(const char* role) : role_(role) {}
+
     void SetUp() override {
-        quorvel::testing::addOperator(admin, "desk01", "前台小王", GetParam(), "pw");
+        // The sign-on dialog always signs on the first operator: its role is the one under test.
+        sql("update Operator set RoleId='" + role_ + "' where OperatorId='zq001'");
         sql("insert into Employee(CardId,Name,DepId,LevelID,ShopNo,Num,Point,totalPoint) "
             "values('C1','张三',1,1,'00',0,100,100)");
         sql("insert into ExchangGift(GiftCode,GiftName,Point,Number,ExchangNum) values('G1','雨伞',30,5,0)");
         writeSettings();
-        whenShown<TLoginForm>([](TLoginForm& login) {
-            login.edtUserId->setText("desk01");
-            login.edtPassword->setText("pw");
-            login.btnLoginClick();
-        });
+        signOnWith("test-pass");
         ASSERT_TRUE(mainWindow.FormCreate());
         messages.shown.clear();
     }
 
     QString lastMessage() const { return messages.shown.empty() ? QString() : messages.shown.back().text; }
+
+    void dailyWorkSucceeds();
+    void operatorsChangeTheirOwnPassword();
+    void customFieldsAreTheAdministrators();
+
+    std::string role_;
 };
 
-TEST_P(RoleDesk, DailyWorkSucceeds) {
+class AdministratorDesk : public RoleDesk {
+protected:
+    AdministratorDesk() : RoleDesk("00") {}
+};
+
+class FrontDesk : public RoleDesk {
+protected:
+    FrontDesk() : RoleDesk("02") {}
+};
+
+void RoleDesk::dailyWorkSucceeds() {
     bool countFailed = false;
     const SignInOutcome signIn =
         WriteSignIn(mainWindow.dba, SignInRequest{"C1", "00", 0, 1, 5, 50}, [&] { countFailed = true; });
@@ -50,7 +65,7 @@ TEST_P(RoleDesk, DailyWorkSucceeds) {
     // The audit row names the signed-on operator, as the server stamps it.
     ASSERT_TRUE(UndoSignIn(mainWindow.dba, *mainWindow.a_Operator, "C1", 5));
     EXPECT_EQ(read("select Num,Point from Employee where CardId='C1'"), QStringList{"0|100"});
-    EXPECT_EQ(read("select masteraccount,mastername from syslog"), QStringList{QStringLiteral("desk01|前台小王")});
+    EXPECT_EQ(read("select masteraccount,mastername from syslog"), QStringList{QStringLiteral("zq001|系统管理员")});
 
     TfrmAddPoint points;
     points.lblCardNo->setText("C1");
@@ -82,20 +97,20 @@ TEST_P(RoleDesk, DailyWorkSucceeds) {
     EXPECT_EQ(read("select Name from Employee where CardId='C2'"), QStringList{QStringLiteral("李四改")});
 }
 
-TEST_P(RoleDesk, OperatorsChangeTheirOwnPassword) {
+void RoleDesk::operatorsChangeTheirOwnPassword() {
     TPasswordForm form;
     form.show();
     QCoreApplication::processEvents();
-    form.edtOldPassword->setText("pw");
+    form.edtOldPassword->setText("test-pass");
     form.edtNewPassword->setText("pw2");
     form.edtRepeatPassword->setText("pw2");
     form.btnOkClick();
     EXPECT_EQ(lastMessage(), QStringLiteral("修改密码成功，请记住并在以后使用新密码！"));
     quorvel::testing::WireClient again(server.address(), server.taskPort());
-    EXPECT_EQ(again.connect("desk01", "pw2", server.transferKey()).outcome(), quorvel::mw::CONNECTED);
+    EXPECT_EQ(again.connect("zq001", "pw2", server.transferKey()).outcome(), quorvel::mw::CONNECTED);
 }
 
-TEST_P(RoleDesk, CustomFieldsAreTheAdministrators) {
+void RoleDesk::customFieldsAreTheAdministrators() {
     TfrmCustomField fields;
     fields.show();
     QCoreApplication::processEvents();  // the read queued by the showing
@@ -103,7 +118,7 @@ TEST_P(RoleDesk, CustomFieldsAreTheAdministrators) {
     fields.edt2->setText("C_dizhi");
     fields.cbb1->setCurrentIndex(0);
     fields.btn1Click();
-    const bool administrator = std::string(GetParam()) == "00";
+    const bool administrator = role_ == "00";
     EXPECT_EQ(lastMessage(), administrator
                                  ? QStringLiteral("自定义字段保存成功！")
                                  : QStringLiteral("对不起，写入数据库时发生异常，未能正确写入，请稍候再试！"));
@@ -111,7 +126,11 @@ TEST_P(RoleDesk, CustomFieldsAreTheAdministrators) {
     EXPECT_EQ(admin.read("select C_dizhi from Employee").error().code() == 0, administrator);
 }
 
-INSTANTIATE_TEST_SUITE_P(Roles, RoleDesk, ::testing::Values("00", "02"),
-                         [](const auto& info) { return std::string("Role") + info.param; });
+TEST_F(AdministratorDesk, DailyWorkSucceeds) { dailyWorkSucceeds(); }
+TEST_F(FrontDesk, DailyWorkSucceeds) { dailyWorkSucceeds(); }
+TEST_F(AdministratorDesk, OperatorsChangeTheirOwnPassword) { operatorsChangeTheirOwnPassword(); }
+TEST_F(FrontDesk, OperatorsChangeTheirOwnPassword) { operatorsChangeTheirOwnPassword(); }
+TEST_F(AdministratorDesk, CustomFieldsAreTheAdministrators) { customFieldsAreTheAdministrators(); }
+TEST_F(FrontDesk, CustomFieldsAreTheAdministrators) { customFieldsAreTheAdministrators(); }
 
 }  // namespace
