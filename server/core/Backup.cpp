@@ -4,6 +4,7 @@
 #include "core/OwnerOnly.h"
 #include "core/PlainFileName.h"
 #include "core/Schema.h"
+#include "core/SessionTriggers.h"
 #include "core/Statement.h"
 #include "sql/SqliteFunctions.h"
 
@@ -114,6 +115,7 @@ void restoreDatabase(Connection& live, const std::filesystem::path& source, int 
     // A backup may come from before the password table or the limits.
     ensurePasswordTable(live, passwordIterations);
     ensureColumnLimits(live);
+    ensureSessionTriggers(live);
 }
 
 }  // namespace quorvel::server

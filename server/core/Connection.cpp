@@ -2,6 +2,7 @@
 
 #include "core/ReplySize.h"
 #include "core/ServerSecrets.h"
+#include "core/SessionTriggers.h"
 #include "core/Statement.h"
 #include "sql/SqliteFunctions.h"
 #include "sql/Translator.h"
@@ -24,14 +25,33 @@ Connection::Connection(const std::filesystem::path& file) {
     }
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     sql::registerSqlServerFunctions(db_);
-    sqlite3_set_authorizer(db_, guardServerSecrets, &secretsOpen_);
+    registerCallerFunctions(db_, *this);
+    sqlite3_set_authorizer(db_, &Connection::authorize, this);
     // A sign-in once answered must survive a power cut.
     exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=OFF;");
 }
 
 Connection::~Connection() { sqlite3_close_v2(db_); }
 
+int Connection::authorize(void* self, int action, const char* first, const char* second, const char* database,
+                          const char* trigger) {
+    auto& c = *static_cast<Connection*>(self);
+    // The password table is closed to every statement, the server's own included,
+    // but the password code's.
+    if (guardServerSecrets(&c.secretsOpen_, action, first, second, database, trigger) != SQLITE_OK) {
+        if (c.judgingClient_) c.refusal_ = "no session may use the server's password table";
+        return SQLITE_DENY;
+    }
+    if (changesOperators(action, first)) c.operatorsChanged_ = true;
+    if (!c.judgingClient_ || !c.caller_) return SQLITE_OK;
+    auto refusal = judge(*c.caller_, action, first, second, trigger);
+    if (!refusal) return SQLITE_OK;
+    c.refusal_ = std::move(*refusal);
+    return SQLITE_DENY;
+}
+
 void Connection::exec(const std::string& sqliteText) {
+    Judging judging(*this, false);
     char* error = nullptr;
     if (sqlite3_exec(db_, sqliteText.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
         std::string message = error ? error : sqlite3_errmsg(db_);
@@ -47,6 +67,7 @@ void Connection::atomically(const std::function<void()>& fn) {
         fn();
     } catch (...) {
         // The statement may already have ended the transaction; undo only what is open.
+        Judging judging(*this, false);
         if (nested) {
             sqlite3_exec(db_, "ROLLBACK TO qv_unit; RELEASE qv_unit", nullptr, nullptr, nullptr);
         } else if (inTransaction()) {
@@ -68,6 +89,10 @@ std::vector<std::string> Connection::translate(const std::string& sqlServerText)
 }
 
 int64_t Connection::execute(const std::string& sqlServerText) {
+    return asClient([&] { return executeAsClient(sqlServerText); });
+}
+
+int64_t Connection::executeAsClient(const std::string& sqlServerText) {
     const auto statements = translate(sqlServerText);
     int64_t changed = 0;
     auto run = [&] {
@@ -104,6 +129,11 @@ mw::Dataset Connection::queryFirstRow(const std::string& sqlServerText) {
 }
 
 void Connection::queryInBlocks(const std::string& sqlServerText, int blockSize,
+                               const std::function<bool(mw::Dataset&&)>& sink) {
+    asClient([&] { queryAsClient(sqlServerText, blockSize, sink); });
+}
+
+void Connection::queryAsClient(const std::string& sqlServerText, int blockSize,
                                const std::function<bool(mw::Dataset&&)>& sink) {
     const auto statements = translate(sqlServerText);
     // One result set answers one statement: of a longer text, either the statements

@@ -1,6 +1,7 @@
 #pragma once
 // One SQLite connection with the SQL Server functions and collations registered,
 // and the operations the middleware needs on it.
+#include "core/AccessRules.h"
 #include "middleware.pb.h"
 
 #include <sqlite3.h>
@@ -9,6 +10,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quorvel::server {
@@ -49,7 +51,20 @@ public:
     };
     bool inTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
 
-    // Runs SQLite text that takes no parameters and returns no rows.
+    // The session the client's statements are judged for (its rules, its audit
+    // stamp); nullptr: none, the server's own rules (everything allowed).
+    void actFor(const Caller* caller) { caller_ = caller; }
+    const Caller* caller() const { return caller_; }
+
+    // Runs fn with every statement it prepares judged as the client's; a refused one
+    // throws NOT_ALLOWED naming what was refused.
+    template <class Fn>
+    auto asClient(Fn&& fn) -> decltype(fn());
+
+    // True, once, after a statement wrote the operators or their accounts.
+    bool takeOperatorsChanged() { return std::exchange(operatorsChanged_, false); }
+
+    // Runs the server's own SQLite text that takes no parameters and returns no rows.
     void exec(const std::string& sqliteText);
 
     // Runs fn as one unit: inside an open transaction as a savepoint, otherwise
@@ -72,9 +87,43 @@ public:
     void queryInBlocks(const std::string& sqlServerText, int blockSize, const std::function<bool(mw::Dataset&&)>& sink);
 
 private:
+    // Sets whether statements prepared now are the client's, until the scope ends.
+    class Judging {
+    public:
+        Judging(Connection& c, bool client) : flag_(c.judgingClient_), was_(flag_) { flag_ = client; }
+        ~Judging() { flag_ = was_; }
+        Judging(const Judging&) = delete;
+        Judging& operator=(const Judging&) = delete;
+
+    private:
+        bool& flag_;
+        bool was_;
+    };
+
+    static int authorize(void* self, int action, const char* first, const char* second, const char* database,
+                         const char* trigger);
     std::vector<std::string> translate(const std::string& sqlServerText) const;
+    int64_t executeAsClient(const std::string& sqlServerText);
+    void queryAsClient(const std::string& sqlServerText, int blockSize, const std::function<bool(mw::Dataset&&)>& sink);
+
     sqlite3* db_ = nullptr;
     bool secretsOpen_ = false;
+    const Caller* caller_ = nullptr;
+    bool judgingClient_ = false;
+    bool operatorsChanged_ = false;
+    std::string refusal_;  // why the authorizer refused the last client statement
 };
+
+template <class Fn>
+auto Connection::asClient(Fn&& fn) -> decltype(fn()) {
+    Judging judging(*this, true);
+    refusal_.clear();
+    try {
+        return fn();
+    } catch (const CallError&) {
+        if (refusal_.empty()) throw;
+        throw CallError(mw::NOT_ALLOWED, std::exchange(refusal_, {}));
+    }
+}
 
 }  // namespace quorvel::server

@@ -64,7 +64,11 @@ void runPagingQuery(Connection& c, const mw::Parcel& params, mw::StoredProcReply
         ReplySize size(params.ByteSizeLong());
         rows = pageStmt.readAll(size);
     } catch (...) {
-        if (ownTransaction) sqlite3_exec(c.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        if (ownTransaction) try {
+                c.exec("ROLLBACK");
+            } catch (const CallError&) {
+                // the failure being thrown says more than the rollback's
+            }
         throw;
     }
     if (ownTransaction) c.exec("COMMIT");

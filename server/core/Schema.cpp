@@ -4,6 +4,7 @@
 #include "common/SqlQuote.h"
 #include "core/Accounts.h"
 #include "core/ServerSecrets.h"
+#include "core/SessionTriggers.h"
 #include "core/Statement.h"
 #include "sql/AsciiCase.h"
 #include "sql/ColumnLimits.h"
@@ -223,6 +224,7 @@ bool ensureSchema(Connection& connection, int passwordIterations) {
     });
     ensurePasswordTable(connection, passwordIterations);
     ensureColumnLimits(connection);
+    ensureSessionTriggers(connection);
     return isNew;
 }
 

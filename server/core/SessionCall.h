@@ -1,6 +1,7 @@
 #pragma once
 // One call on behalf of a live session: holds the session's call lock and gives
-// the connection the call runs on (the session's transaction, if one is open).
+// the connection the call runs on (the session's transaction, if one is open),
+// which judges the client's statements by the session operator's current role.
 #include "core/SessionRegistry.h"
 
 #include <memory>
@@ -11,7 +12,8 @@ namespace quorvel::server {
 
 class SessionCall {
 public:
-    // Throws CallError(NO_SESSION) when token names no live session.
+    // Throws CallError(NO_SESSION) when token names no live session, or when the
+    // session's operator no longer exists (the session is ended).
     SessionCall(SessionRegistry& registry, const std::string& token);
     ~SessionCall();
     SessionCall(const SessionCall&) = delete;
@@ -26,6 +28,11 @@ public:
     void unpinConnection();
 
 private:
+    // Re-reads the session's operator after operators changed.
+    void readCallerIfChanged();
+    // Gives a connection back to the pool, noting committed changes to the operators.
+    void giveBack(std::unique_ptr<Connection> connection);
+
     SessionRegistry& registry_;
     std::shared_ptr<Session> session_;
     std::unique_lock<std::mutex> lock_;

@@ -19,8 +19,8 @@ std::string newToken() {
 std::shared_ptr<Session> SessionRegistry::open(const std::string& account, const std::string& operatorRole) {
     auto session = std::make_shared<Session>();
     session->token = newToken();
-    session->account = account;
-    session->operatorRole = operatorRole;
+    session->caller.account = account;
+    session->caller.role = operatorRole;
     std::lock_guard lock(mutex_);
     const auto now = Clock::now();
     sessions_[session->token] = Entry{session, now, now, 0, 0};

@@ -3,7 +3,10 @@
 // keeps while its transaction is open.
 #include "core/Database.h"
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -13,15 +16,15 @@ namespace quorvel::server {
 
 struct Session {
     std::string token;
-    std::string account;
-    std::string operatorRole;  // the operator's RoleId when signing on
-    std::string boundRole;     // what the client bound with BindRoleId
+    Caller caller;  // the operator as last read; its role decides what the session may do
+    uint64_t callerRead = std::numeric_limits<uint64_t>::max();  // the operators' version it was read at
+    std::string boundRole;                                       // what the client bound with BindRoleId
 
     std::mutex callMutex;                // a session's calls run one at a time, in order
     std::unique_ptr<Connection> pinned;  // open transaction, if any
     bool ended = false;                  // guarded by callMutex
 
-    bool isAdministrator() const { return operatorRole == "00"; }
+    bool isAdministrator() const { return caller.isAdministrator(); }
 };
 
 class SessionRegistry {
@@ -47,6 +50,9 @@ public:
 
     size_t count();
 
+    // Operators or their accounts changed (committed): every session re-reads its operator.
+    void operatorsChanged() { ++operatorsVersion_; }
+
 private:
     struct Entry {
         std::shared_ptr<Session> session;
@@ -63,6 +69,7 @@ private:
     Clock::duration transactionIdleTimeout_;
     std::mutex mutex_;
     std::map<std::string, Entry> sessions_;
+    std::atomic<uint64_t> operatorsVersion_{0};
 };
 
 }  // namespace quorvel::server

@@ -197,23 +197,31 @@ grpc::Status TaskService::ExecuteBatchSql(Ctx*, const mw::BatchRequest* req, mw:
 }
 
 grpc::Status TaskService::AppendRecord(Ctx*, const mw::RecordRequest* req, mw::ExecuteReply* reply) {
-    return inSession(req->session(), reply,
-                     [&](SessionCall& call) { reply->set_rows_affected(appendRecord(call.connection(), *req)); });
+    return inSession(req->session(), reply, [&](SessionCall& call) {
+        Connection& c = call.connection();
+        reply->set_rows_affected(c.asClient([&] { return appendRecord(c, *req); }));
+    });
 }
 
 grpc::Status TaskService::UpdateRecord(Ctx*, const mw::RecordRequest* req, mw::ExecuteReply* reply) {
-    return inSession(req->session(), reply,
-                     [&](SessionCall& call) { reply->set_rows_affected(updateRecord(call.connection(), *req)); });
+    return inSession(req->session(), reply, [&](SessionCall& call) {
+        Connection& c = call.connection();
+        reply->set_rows_affected(c.asClient([&] { return updateRecord(c, *req); }));
+    });
 }
 
 grpc::Status TaskService::WriteDataset(Ctx*, const mw::WriteDatasetRequest* req, mw::ExecuteReply* reply) {
-    return inSession(req->session(), reply,
-                     [&](SessionCall& call) { reply->set_rows_affected(writeDataset(call.connection(), *req)); });
+    return inSession(req->session(), reply, [&](SessionCall& call) {
+        Connection& c = call.connection();
+        reply->set_rows_affected(c.asClient([&] { return writeDataset(c, *req); }));
+    });
 }
 
 grpc::Status TaskService::UpdateDataset(Ctx*, const mw::WriteDatasetRequest* req, mw::ExecuteReply* reply) {
-    return inSession(req->session(), reply,
-                     [&](SessionCall& call) { reply->set_rows_affected(updateDataset(call.connection(), *req)); });
+    return inSession(req->session(), reply, [&](SessionCall& call) {
+        Connection& c = call.connection();
+        reply->set_rows_affected(c.asClient([&] { return updateDataset(c, *req); }));
+    });
 }
 
 grpc::Status TaskService::BeginTrans(Ctx*, const mw::SessionRequest* req, mw::ExecuteReply* reply) {
@@ -276,7 +284,8 @@ grpc::Status TaskService::RunStoredProc(Ctx*, const mw::StoredProcRequest* req, 
     return inSession(req->session(), reply, [&](SessionCall& call) {
         if (strcasecmp(req->procedure().c_str(), "PagingQuery") != 0)
             throw CallError(mw::BAD_REQUEST, "no stored procedure " + req->procedure());
-        runPagingQuery(call.connection(), req->params(), *reply);
+        Connection& c = call.connection();
+        c.asClient([&] { runPagingQuery(c, req->params(), *reply); });
     });
 }
 
@@ -337,6 +346,7 @@ grpc::Status TaskService::RestoreDatabase(Ctx*, const mw::BackupRequest* req, mw
         requireAdministrator(call);
         if (call.session().pinned) throw CallError(mw::BAD_REQUEST, "end the open transaction before a restore");
         restoreDatabase(call.connection(), resolveBackupPath(dataDir_, req->path()), passwordIterations_);
+        sessions_.operatorsChanged();  // the restored operators decide from now on
     });
 }
 

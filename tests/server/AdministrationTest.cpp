@@ -10,28 +10,12 @@ namespace {
 
 class Administration : public ServerTest {
 protected:
-    mw::ExecuteReply account(grpc::Status (mw::Task::Stub::*method)(grpc::ClientContext*, const mw::UserRequest&,
-                                                                    mw::ExecuteReply*),
-                             WireClient& as, const std::string& id) {
-        grpc::ClientContext ctx;
-        mw::UserRequest req;
-        req.set_session(as.session());
-        req.set_id(id);
-        req.set_name("前台");
-        req.set_type(1);
-        req.set_attribute("01-一店");
-        req.set_description("02-前台接待");
-        mw::ExecuteReply reply;
-        EXPECT_TRUE(((as.stub()).*method)(&ctx, req, &reply).ok());
-        return reply;
-    }
-
     // A clerk of role 02 with password "pw".
     std::unique_ptr<WireClient> clerk() {
         run("insert into Operator(OperatorId,OperatorName,OperatorPassword,RoleId,DepartId,Rights) "
             "values('clerk','前台','','02','01','1')");
         EXPECT_EQ(client.setPassword("clerk", "pw").error().code(), 0);
-        EXPECT_EQ(account(&mw::Task::Stub::AddUser, client, "clerk").error().code(), 0);
+        EXPECT_EQ(client.userCall(&mw::Task::Stub::AddUser, "clerk").error().code(), 0);
         auto desk = std::make_unique<WireClient>(server.address(), server.taskPort());
         desk->signOn("clerk", "pw", server.transferKey());
         return desk;
@@ -40,13 +24,13 @@ protected:
 
 TEST_F(Administration, AccountsDecideWhoSignsOn) {
     auto desk = clerk();
-    EXPECT_EQ(account(&mw::Task::Stub::AddUser, client, "clerk").error().code(), mw::SQL_FAILED);  // exists already
-    EXPECT_EQ(account(&mw::Task::Stub::UpdateUser, client, "clerk").error().code(), 0);
-    EXPECT_EQ(account(&mw::Task::Stub::UpdateUser, client, "nobody").error().code(), mw::SQL_FAILED);
+    EXPECT_EQ(client.userCall(&mw::Task::Stub::AddUser, "clerk").error().code(), mw::SQL_FAILED);  // exists already
+    EXPECT_EQ(client.userCall(&mw::Task::Stub::UpdateUser, "clerk").error().code(), 0);
+    EXPECT_EQ(client.userCall(&mw::Task::Stub::UpdateUser, "nobody").error().code(), mw::SQL_FAILED);
     // Only the administrator role manages accounts.
-    EXPECT_EQ(account(&mw::Task::Stub::AddUser, *desk, "other").error().code(), mw::NOT_ALLOWED);
-    EXPECT_EQ(account(&mw::Task::Stub::RemoveUser, *desk, "zq001").error().code(), mw::NOT_ALLOWED);
-    EXPECT_EQ(account(&mw::Task::Stub::RemoveUser, client, "clerk").error().code(), 0);
+    EXPECT_EQ(desk->userCall(&mw::Task::Stub::AddUser, "other").error().code(), mw::NOT_ALLOWED);
+    EXPECT_EQ(desk->userCall(&mw::Task::Stub::RemoveUser, "zq001").error().code(), mw::NOT_ALLOWED);
+    EXPECT_EQ(client.userCall(&mw::Task::Stub::RemoveUser, "clerk").error().code(), 0);
     EXPECT_EQ(client.connect("clerk", "pw", server.transferKey()).outcome(), mw::UNKNOWN_ACCOUNT);
 }
 

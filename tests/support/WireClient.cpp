@@ -159,6 +159,23 @@ mw::ExecuteReply WireClient::backupCall(grpc::Status (mw::Task::Stub::*method)(g
     return reply;
 }
 
+mw::ExecuteReply WireClient::userCall(grpc::Status (mw::Task::Stub::*method)(grpc::ClientContext*,
+                                                                             const mw::UserRequest&, mw::ExecuteReply*),
+                                      const std::string& id) {
+    grpc::ClientContext ctx;
+    mw::UserRequest req;
+    req.set_session(session_);
+    req.set_id(id);
+    req.set_name("前台");
+    req.set_type(1);
+    req.set_attribute("01-一店");
+    req.set_description("02-前台接待");
+    mw::ExecuteReply reply;
+    const grpc::Status status = ((*stub_).*method)(&ctx, req, &reply);
+    if (!status.ok()) throw std::runtime_error("user call: " + status.error_message());
+    return reply;
+}
+
 std::string WireClient::text(const mw::Value& v) {
     switch (v.kind_case()) {
     case mw::Value::kText:

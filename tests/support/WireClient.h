@@ -36,6 +36,10 @@ public:
     // ChangePassword of the session's own operator, or SetPassword of account's.
     mw::ExecuteReply changePassword(const std::string& oldPassword, const std::string& newPassword);
     mw::ExecuteReply setPassword(const std::string& account, const std::string& newPassword);
+    // AddUser, UpdateUser or RemoveUser for the account id.
+    mw::ExecuteReply userCall(grpc::Status (mw::Task::Stub::*method)(grpc::ClientContext*, const mw::UserRequest&,
+                                                                     mw::ExecuteReply*),
+                              const std::string& id);
 
     // Text of a value as a test compares it (NULL as "NULL").
     static std::string text(const mw::Value& value);
