@@ -19,11 +19,14 @@ const char* kUsage =
     "usage: quorvel-server [--data-dir DIR] [--listen ADDR] [--task-port N] [--message-port N]\n"
     "                      [--web-port N] [--init-password PW | --init-password-file FILE]\n"
     "                      [--transfer-key K | --transfer-key-file FILE] [--tls-cert FILE --tls-key FILE]\n"
+    "                      [--statement-time-limit SECONDS]\n"
     "       quorvel-server --check [--data-dir DIR]\n"
     "A port of 0 takes any free port. The first operator's password (used only when the\n"
     "database is created) and the transfer key may also come from the environment, as\n"
     "QUORVEL_INIT_PASSWORD and QUORVEL_TRANSFER_KEY, or from a file, so that they never\n"
     "stand in the process list; an option given on the command line wins.\n"
+    "--statement-time-limit is the longest one call's statements may run (default 60);\n"
+    "a call's own shorter time-out stops them sooner.\n"
     "--check runs SQLite's integrity check on the database with the server's collations and\n"
     "functions, prints its report and exits 0 when it is \"ok\", 1 otherwise.\n";
 
@@ -38,6 +41,14 @@ int parsePort(const std::string& option, const std::string& text) {
     if (text.empty() || *end != '\0' || port < 0 || port > 65535)
         wrongUse(option + " needs a port from 0 (any free port) to 65535, not '" + text + "'");
     return static_cast<int>(port);
+}
+
+int parseSeconds(const std::string& option, const std::string& text) {
+    char* end = nullptr;
+    const long seconds = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || seconds < 1 || seconds > 86400)
+        wrongUse(option + " needs a number of seconds from 1 to 86400, not '" + text + "'");
+    return static_cast<int>(seconds);
 }
 
 // A secret kept in a file: its first line, without the line break.
@@ -104,6 +115,8 @@ int main(int argc, char** argv) {
             options.transferKey = value;
         else if (option == "--transfer-key-file")
             options.transferKey = secretFromFile(option, value);
+        else if (option == "--statement-time-limit")
+            options.statementTimeLimit = std::chrono::seconds(parseSeconds(option, value));
         else if (option == "--tls-cert")
             options.tlsCertificate = value;
         else if (option == "--tls-key")

@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
@@ -33,6 +34,11 @@ public:
     Connection& operator=(const Connection&) = delete;
 
     sqlite3* handle() const { return db_; }
+
+    // Asked now and then while a statement runs or waits for the write lock: true
+    // stops it (SQLite then fails it as interrupted or busy). Empty: statements run
+    // to their end, and wait for the lock as long as any connection does.
+    void setStopCheck(std::function<bool()> check);
     bool inTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
 
     // Runs SQLite text that takes no parameters and returns no rows.
@@ -59,7 +65,12 @@ public:
 
 private:
     std::vector<std::string> translate(const std::string& sqlServerText) const;
+    static int onProgress(void* self);
+    static int onBusy(void* self, int attempts);
+
     sqlite3* db_ = nullptr;
+    std::function<bool()> stopCheck_;
+    std::chrono::steady_clock::time_point busySince_;
 };
 
 }  // namespace quorvel::server

@@ -129,7 +129,7 @@ void Server::start() {
     d.openDatabase();
     d.sessions = std::make_unique<SessionRegistry>(*d.db, d.options.idleTimeout, d.options.transactionIdleTimeout);
     d.task = std::make_unique<TaskService>(*d.db, *d.sessions, d.options.transferKey, d.options.dataDir,
-                                           static_cast<int>(d.options.heartbeat.count()));
+                                           static_cast<int>(d.options.heartbeat.count()), d.options.statementTimeLimit);
     d.message = std::make_unique<MessageService>(*d.sessions, d.options.heartbeat);
     d.taskServer = listen(*d.task, d.options, d.options.taskPort, d.taskPort);
     d.messageServer = listen(*d.message, d.options, d.options.messagePort, d.messagePort);
@@ -157,6 +157,8 @@ void Server::stop() {
     d.wake.notify_all();
     if (d.sweeper.joinable()) d.sweeper.join();
     if (d.message) d.message->stop();
+    // The ports wait for the calls under way: their statements stop first.
+    if (d.sessions) d.sessions->stopAll();
     const auto deadline = std::chrono::system_clock::now() + std::chrono::seconds(2);
     if (d.messageServer) d.messageServer->Shutdown(deadline);
     if (d.taskServer) d.taskServer->Shutdown(deadline);

@@ -22,6 +22,9 @@ struct ServerOptions {
     // soon as a vanished desk's stream is noticed, and less than the 15 s another desk's
     // write waits for the lock, so that write still goes through.
     std::chrono::milliseconds transactionIdleTimeout{std::chrono::seconds(10)};
+    // The longest a call's statements may run, whatever deadline the caller set or did not
+    // set, so that no runaway statement holds the write lock for good.
+    std::chrono::milliseconds statementTimeLimit{std::chrono::seconds(60)};
 };
 
 }  // namespace quorvel::server

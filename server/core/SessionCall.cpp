@@ -1,8 +1,11 @@
 #include "core/SessionCall.h"
 
+#include <utility>
+
 namespace quorvel::server {
 
-SessionCall::SessionCall(SessionRegistry& registry, const std::string& token) : registry_(registry) {
+SessionCall::SessionCall(SessionRegistry& registry, const std::string& token, CallLimit limit)
+    : registry_(registry), limit_(std::move(limit)) {
     {
         std::lock_guard lock(registry_.mutex_);
         auto it = registry_.sessions_.find(token);
@@ -13,6 +16,7 @@ SessionCall::SessionCall(SessionRegistry& registry, const std::string& token) : 
         }
     }
     if (!session_) throw CallError(mw::NO_SESSION, "no live session: connect first");
+    limit_.endsWith(session_->ending);
     lock_ = std::unique_lock(session_->callMutex);
     if (session_->ended) {
         lock_.unlock();
@@ -21,7 +25,11 @@ SessionCall::SessionCall(SessionRegistry& registry, const std::string& token) : 
 }
 
 SessionCall::~SessionCall() {
-    if (leased_) registry_.db_.release(std::move(leased_));
+    if (session_->pinned) session_->pinned->setStopCheck({});
+    if (leased_) {
+        leased_->setStopCheck({});
+        registry_.db_.release(std::move(leased_));
+    }
     if (lock_.owns_lock()) lock_.unlock();
     std::lock_guard lock(registry_.mutex_);
     auto it = registry_.sessions_.find(session_->token);
@@ -32,9 +40,28 @@ SessionCall::~SessionCall() {
 }
 
 Connection& SessionCall::connection() {
-    if (session_->pinned) return *session_->pinned;
-    if (!leased_) leased_ = registry_.db_.acquire();
-    return *leased_;
+    if (!session_->lostTransaction.empty())
+        throw CallError(mw::SQL_FAILED, session_->lostTransaction + "; end it before anything else");
+    if (!session_->pinned && !leased_) leased_ = registry_.db_.acquire();
+    Connection& c = session_->pinned ? *session_->pinned : *leased_;
+    c.setStopCheck([this] { return limit_.expired(); });
+    return c;
+}
+
+void SessionCall::failed(std::exception_ptr error) {
+    const bool stopped = !limit_.reason().empty();
+    if (session_->pinned && (stopped || !session_->pinned->inTransaction())) {
+        session_->lostTransaction =
+            "the transaction was rolled back: " + (stopped ? limit_.reason() : std::string("its statement failed"));
+        unpinConnection();
+    }
+    if (stopped) throw CallError(mw::SQL_FAILED, limit_.reason());
+    std::rethrow_exception(error);
+}
+
+std::optional<std::string> SessionCall::takeLostTransaction() {
+    if (session_->lostTransaction.empty()) return std::nullopt;
+    return std::exchange(session_->lostTransaction, {});
 }
 
 void SessionCall::pinConnection() {

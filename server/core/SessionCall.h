@@ -1,10 +1,13 @@
 #pragma once
 // One call on behalf of a live session: holds the session's call lock and gives
 // the connection the call runs on (the session's transaction, if one is open).
+#include "core/CallLimit.h"
 #include "core/SessionRegistry.h"
 
+#include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace quorvel::server {
@@ -12,13 +15,21 @@ namespace quorvel::server {
 class SessionCall {
 public:
     // Throws CallError(NO_SESSION) when token names no live session.
-    SessionCall(SessionRegistry& registry, const std::string& token);
+    SessionCall(SessionRegistry& registry, const std::string& token, CallLimit limit);
     ~SessionCall();
     SessionCall(const SessionCall&) = delete;
     SessionCall& operator=(const SessionCall&) = delete;
 
     Session& session() { return *session_; }
+    // Throws while a stopped statement's transaction waits for the desk to end it.
     Connection& connection();
+
+    // Rolls back what the failure left open and throws what the caller is told: a
+    // statement stopped by the call's limit ends its session's transaction with it
+    // (SQLite already rolled back one whose stopped statement wrote).
+    [[noreturn]] void failed(std::exception_ptr error);
+    // Why the transaction was rolled back under the desk, once: ending it clears this.
+    std::optional<std::string> takeLostTransaction();
 
     // Keeps the call's connection with the session after the call (transaction begun).
     void pinConnection();
@@ -30,6 +41,7 @@ private:
     std::shared_ptr<Session> session_;
     std::unique_lock<std::mutex> lock_;
     std::unique_ptr<Connection> leased_;
+    CallLimit limit_;
 };
 
 }  // namespace quorvel::server

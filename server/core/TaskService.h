@@ -4,6 +4,7 @@
 #include "core/SessionRegistry.h"
 #include "middleware.grpc.pb.h"
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -14,12 +15,13 @@ class SessionCall;
 class TaskService final : public mw::Task::Service {
 public:
     TaskService(Database& db, SessionRegistry& sessions, std::string transferKey, std::filesystem::path dataDir,
-                int heartbeatMs)
+                int heartbeatMs, std::chrono::milliseconds statementTimeLimit)
         : db_(db),
           sessions_(sessions),
           transferKey_(std::move(transferKey)),
           dataDir_(std::move(dataDir)),
-          heartbeatMs_(heartbeatMs) {}
+          heartbeatMs_(heartbeatMs),
+          statementTimeLimit_(statementTimeLimit) {}
 
     using Ctx = grpc::ServerContext;
     grpc::Status Connect(Ctx*, const mw::ConnectRequest*, mw::ConnectReply*) override;
@@ -49,15 +51,17 @@ public:
     grpc::Status RestoreDatabase(Ctx*, const mw::BackupRequest*, mw::ExecuteReply*) override;
 
 private:
-    // Runs fn for the session of token; any failure goes into reply's error.
+    // Runs fn for the session of token, its statements stopped at the call's limit; any
+    // failure goes into reply's error.
     template <class Reply, class Fn>
-    grpc::Status inSession(const std::string& token, Reply* reply, Fn&& fn);
+    grpc::Status inSession(Ctx* ctx, const std::string& token, Reply* reply, Fn&& fn);
 
     Database& db_;
     SessionRegistry& sessions_;
     std::string transferKey_;
     std::filesystem::path dataDir_;
     int heartbeatMs_;
+    std::chrono::milliseconds statementTimeLimit_;
 };
 
 }  // namespace quorvel::server
