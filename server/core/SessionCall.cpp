@@ -25,11 +25,9 @@ SessionCall::SessionCall(SessionRegistry& registry, const std::string& token, Ca
 }
 
 SessionCall::~SessionCall() {
+    // The session keeps its transaction's connection; the limit goes with the call.
     if (session_->pinned) session_->pinned->setStopCheck({});
-    if (leased_) {
-        leased_->setStopCheck({});
-        registry_.db_.release(std::move(leased_));
-    }
+    if (leased_) registry_.db_.release(std::move(leased_));
     if (lock_.owns_lock()) lock_.unlock();
     std::lock_guard lock(registry_.mutex_);
     auto it = registry_.sessions_.find(session_->token);
