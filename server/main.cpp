@@ -20,6 +20,7 @@ const char* kUsage =
     "                      [--web-port N] [--init-password PW | --init-password-file FILE]\n"
     "                      [--transfer-key K | --transfer-key-file FILE] [--tls-cert FILE --tls-key FILE]\n"
     "                      [--password-iterations N]\n"
+    "                      [--statement-time-limit SECONDS]\n"
     "       quorvel-server --check [--data-dir DIR]\n"
     "A port of 0 takes any free port. The first operator's password (used only when the\n"
     "database is created) and the transfer key may also come from the environment, as\n"
@@ -27,6 +28,8 @@ const char* kUsage =
     "stand in the process list; an option given on the command line wins.\n"
     "--password-iterations sets the cost of each password the server stores (PBKDF2-SHA256\n"
     "rounds, default 200000: about 50-100 ms for one check); stored ones keep their own.\n"
+    "--statement-time-limit is the longest one call's statements may run (default 60);\n"
+    "a call's own shorter time-out stops them sooner.\n"
     "--check runs SQLite's integrity check on the database with the server's collations and\n"
     "functions, prints its report and exits 0 when it is \"ok\", 1 otherwise.\n";
 
@@ -35,21 +38,17 @@ const char* kUsage =
     std::exit(2);
 }
 
-int parsePort(const std::string& option, const std::string& text) {
-    char* end = nullptr;
-    const long port = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || port < 0 || port > 65535)
-        wrongUse(option + " needs a port from 0 (any free port) to 65535, not '" + text + "'");
-    return static_cast<int>(port);
-}
-
-int parseIterations(const std::string& option, const std::string& text) {
+// A whole number from least to most; what names it in the refusal ("a port from 0 to 65535").
+long parseWhole(const std::string& option, const std::string& text, long least, long most, const std::string& what) {
     char* end = nullptr;
     const long n = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || n < 1 || n > quorvel::server::kMostPasswordIterations)
-        wrongUse(option + " needs a number of rounds from 1 to " +
-                 std::to_string(quorvel::server::kMostPasswordIterations) + ", not '" + text + "'");
-    return static_cast<int>(n);
+    if (text.empty() || *end != '\0' || n < least || n > most)
+        wrongUse(option + " needs " + what + ", not '" + text + "'");
+    return n;
+}
+
+int parsePort(const std::string& option, const std::string& text) {
+    return static_cast<int>(parseWhole(option, text, 0, 65535, "a port from 0 (any free port) to 65535"));
 }
 
 // A secret kept in a file: its first line, without the line break.
@@ -116,12 +115,17 @@ int main(int argc, char** argv) {
             options.transferKey = value;
         else if (option == "--transfer-key-file")
             options.transferKey = secretFromFile(option, value);
+        else if (option == "--statement-time-limit")
+            options.statementTimeLimit =
+                std::chrono::seconds(parseWhole(option, value, 1, 86400, "a number of seconds from 1 to 86400"));
         else if (option == "--tls-cert")
             options.tlsCertificate = value;
         else if (option == "--tls-key")
             options.tlsKey = value;
         else if (option == "--password-iterations")
-            options.passwordIterations = parseIterations(option, value);
+            options.passwordIterations = static_cast<int>(
+                parseWhole(option, value, 1, quorvel::server::kMostPasswordIterations,
+                           "a number of rounds from 1 to " + std::to_string(quorvel::server::kMostPasswordIterations)));
         else {
             std::cerr << "quorvel-server: unknown option " << option << "\n" << kUsage;
             return 2;

@@ -7,12 +7,15 @@
 #include "sql/SqliteFunctions.h"
 #include "sql/Translator.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace quorvel::server {
 namespace {
 
-constexpr int kBusyTimeoutMs = 15000;
+constexpr auto kBusyTimeout = std::chrono::seconds(15);
+// Virtual machine steps between two looks at the stop check: well under a millisecond.
+constexpr int kStepsBetweenChecks = 1000;
 
 }  // namespace
 
@@ -23,7 +26,7 @@ Connection::Connection(const std::filesystem::path& file) {
         sqlite3_close(db_);
         throw CallError(mw::IO_FAILED, "cannot open database " + file.string() + ": " + message);
     }
-    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    sqlite3_busy_handler(db_, &Connection::onBusy, this);
     sql::registerSqlServerFunctions(db_);
     registerCallerFunctions(db_, *this);
     sqlite3_set_authorizer(db_, &Connection::authorize, this);
@@ -48,6 +51,27 @@ int Connection::authorize(void* self, int action, const char* first, const char*
     if (!refusal) return SQLITE_OK;
     c.refusal_ = std::move(*refusal);
     return SQLITE_DENY;
+}
+
+void Connection::setStopCheck(std::function<bool()> check) {
+    stopCheck_ = std::move(check);
+    if (stopCheck_)
+        sqlite3_progress_handler(db_, kStepsBetweenChecks, &Connection::onProgress, this);
+    else
+        sqlite3_progress_handler(db_, 0, nullptr, nullptr);
+}
+
+int Connection::onProgress(void* self) { return static_cast<Connection*>(self)->stopCheck_() ? 1 : 0; }
+
+// Waits for another connection's write lock in short steps, so that a stopped call
+// does not wait on for the whole busy time-out.
+int Connection::onBusy(void* self, int attempts) {
+    auto& c = *static_cast<Connection*>(self);
+    const auto now = std::chrono::steady_clock::now();
+    if (attempts == 0) c.busySince_ = now;
+    if (now - c.busySince_ >= kBusyTimeout || (c.stopCheck_ && c.stopCheck_())) return 0;
+    sqlite3_sleep(std::min(1 << std::min(attempts, 6), 50));
+    return 1;
 }
 
 void Connection::exec(const std::string& sqliteText) {

@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
@@ -49,6 +50,11 @@ public:
         Connection& c_;
         bool was_;
     };
+
+    // Asked now and then while a statement runs or waits for the write lock: true
+    // stops it (SQLite then fails it as interrupted or busy). Empty: statements run
+    // to their end, and wait for the lock as long as any connection does.
+    void setStopCheck(std::function<bool()> check);
     bool inTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
 
     // The session the client's statements are judged for (its rules, its audit
@@ -112,6 +118,12 @@ private:
     bool judgingClient_ = false;
     bool operatorsChanged_ = false;
     std::string refusal_;  // why the authorizer refused the last client statement
+
+    static int onProgress(void* self);
+    static int onBusy(void* self, int attempts);
+
+    std::function<bool()> stopCheck_;
+    std::chrono::steady_clock::time_point busySince_;
 };
 
 template <class Fn>

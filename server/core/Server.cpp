@@ -156,6 +156,8 @@ void Server::stop() {
     d.wake.notify_all();
     if (d.sweeper.joinable()) d.sweeper.join();
     if (d.message) d.message->stop();
+    // The ports wait for the calls under way: their statements stop first.
+    if (d.sessions) d.sessions->stopAll();
     const auto deadline = std::chrono::system_clock::now() + std::chrono::seconds(2);
     if (d.messageServer) d.messageServer->Shutdown(deadline);
     if (d.taskServer) d.taskServer->Shutdown(deadline);

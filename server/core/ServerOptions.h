@@ -29,6 +29,9 @@ struct ServerOptions {
     int passwordIterations = kDefaultPasswordIterations;
     // The clock wrong passwords are slowed down by; tests turn it by hand.
     SignOnThrottle::Now signOnClock = SignOnThrottle::Clock::now;
+    // The longest a call's statements may run, whatever deadline the caller set or did not
+    // set, so that no runaway statement holds the write lock for good.
+    std::chrono::milliseconds statementTimeLimit{std::chrono::seconds(60)};
 };
 
 }  // namespace quorvel::server

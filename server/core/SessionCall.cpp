@@ -3,6 +3,7 @@
 #include "core/Statement.h"
 
 #include <optional>
+#include <utility>
 
 namespace quorvel::server {
 namespace {
@@ -24,7 +25,8 @@ std::optional<Caller> readCaller(Connection& c, const std::string& account) {
 
 }  // namespace
 
-SessionCall::SessionCall(SessionRegistry& registry, const std::string& token) : registry_(registry) {
+SessionCall::SessionCall(SessionRegistry& registry, const std::string& token, CallLimit limit)
+    : registry_(registry), limit_(std::move(limit)) {
     {
         std::lock_guard lock(registry_.mutex_);
         auto it = registry_.sessions_.find(token);
@@ -35,6 +37,7 @@ SessionCall::SessionCall(SessionRegistry& registry, const std::string& token) : 
         }
     }
     if (!session_) throw CallError(mw::NO_SESSION, "no live session: connect first");
+    limit_.endsWith(session_->ending);
     lock_ = std::unique_lock(session_->callMutex);
     if (session_->ended) {
         lock_.unlock();
@@ -46,7 +49,8 @@ SessionCall::SessionCall(SessionRegistry& registry, const std::string& token) : 
 void SessionCall::readCallerIfChanged() {
     const uint64_t version = registry_.operatorsVersion_;
     if (session_->callerRead == version) return;
-    Connection& c = connection();
+    // Read even in a transaction rolled back under the desk: ending it is still the desk's.
+    Connection& c = currentConnection();
     c.actFor(nullptr);
     if (auto caller = readCaller(c, session_->caller.account)) {
         session_->caller = std::move(*caller);
@@ -65,8 +69,12 @@ void SessionCall::readCallerIfChanged() {
 }
 
 SessionCall::~SessionCall() {
+    // The session keeps its transaction's connection; the limit goes with the call.
+    if (session_->pinned) {
+        session_->pinned->setStopCheck({});
+        session_->pinned->actFor(nullptr);
+    }
     giveBack(std::move(leased_));
-    if (session_->pinned) session_->pinned->actFor(nullptr);
     if (lock_.owns_lock()) lock_.unlock();
     std::lock_guard lock(registry_.mutex_);
     auto it = registry_.sessions_.find(session_->token);
@@ -86,9 +94,32 @@ void SessionCall::giveBack(std::unique_ptr<Connection> connection) {
 }
 
 Connection& SessionCall::connection() {
+    if (!session_->lostTransaction.empty())
+        throw CallError(mw::SQL_FAILED, session_->lostTransaction + "; end it before anything else");
+    return currentConnection();
+}
+
+Connection& SessionCall::currentConnection() {
     Connection& c = session_->pinned ? *session_->pinned : *(leased_ ? leased_ : leased_ = registry_.db_.acquire());
     c.actFor(&session_->caller);
+    c.setStopCheck([this] { return limit_.expired(); });
     return c;
+}
+
+void SessionCall::failed(std::exception_ptr error) {
+    const bool stopped = !limit_.reason().empty();
+    if (session_->pinned && (stopped || !session_->pinned->inTransaction())) {
+        session_->lostTransaction =
+            "the transaction was rolled back: " + (stopped ? limit_.reason() : std::string("its statement failed"));
+        unpinConnection();
+    }
+    if (stopped) throw CallError(mw::SQL_FAILED, limit_.reason());
+    std::rethrow_exception(error);
+}
+
+std::optional<std::string> SessionCall::takeLostTransaction() {
+    if (session_->lostTransaction.empty()) return std::nullopt;
+    return std::exchange(session_->lostTransaction, {});
 }
 
 void SessionCall::pinConnection() {

@@ -36,6 +36,7 @@ std::shared_ptr<Session> SessionRegistry::find(const std::string& token) {
 }
 
 void SessionRegistry::finish(const std::shared_ptr<Session>& session) {
+    session->ending = true;  // the running call stops and lets go of callMutex
     std::lock_guard lock(session->callMutex);
     session->ended = true;
     db_.release(std::move(session->pinned));  // release rolls back what is open
@@ -90,6 +91,11 @@ void SessionRegistry::sweep() {
         }
     }
     for (auto& session : stale) finish(session);
+}
+
+void SessionRegistry::stopAll() {
+    std::lock_guard lock(mutex_);
+    for (auto& [token, entry] : sessions_) entry.session->ending = true;
 }
 
 void SessionRegistry::endAll() {

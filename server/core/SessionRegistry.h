@@ -23,6 +23,10 @@ struct Session {
     std::mutex callMutex;                // a session's calls run one at a time, in order
     std::unique_ptr<Connection> pinned;  // open transaction, if any
     bool ended = false;                  // guarded by callMutex
+    std::atomic<bool> ending{false};     // set before callMutex is taken: stops the running call
+    // Why the open transaction was rolled back under the desk (a stopped statement); until the
+    // desk ends it, the session's calls are refused rather than run outside it. Guarded by callMutex.
+    std::string lostTransaction;
 
     bool isAdministrator() const { return caller.isAdministrator(); }
 };
@@ -46,6 +50,8 @@ public:
     // Ends sessions without a listener that have not been seen for the idle timeout,
     // and sessions whose open transaction has had no call for the transaction timeout.
     void sweep();
+    // Stops the running statement of every session, without waiting for it.
+    void stopAll();
     void endAll();
 
     size_t count();

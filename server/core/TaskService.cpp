@@ -77,13 +77,24 @@ mw::Value firstValueAsText(const mw::Dataset& ds) {
     return v;
 }
 
+// Rows written from a record call, every statement the write prepares judged as the client's.
+template <class Request>
+int64_t writeAsClient(SessionCall& call, int64_t (*write)(Connection&, const Request&), const Request& request) {
+    Connection& c = call.connection();
+    return c.asClient([&] { return write(c, request); });
+}
+
 }  // namespace
 
 template <class Reply, class Fn>
-grpc::Status TaskService::inSession(const std::string& token, Reply* reply, Fn&& fn) {
+grpc::Status TaskService::inSession(Ctx* ctx, const std::string& token, Reply* reply, Fn&& fn) {
     try {
-        SessionCall call(sessions_, token);
-        fn(call);
+        SessionCall call(sessions_, token, CallLimit(*ctx, statementTimeLimit_));
+        try {
+            fn(call);
+        } catch (...) {
+            call.failed(std::current_exception());
+        }
     } catch (const CallError& e) {
         fail(reply, e.code(), e.what());
     } catch (const std::exception& e) {
@@ -131,19 +142,19 @@ grpc::Status TaskService::Disconnect(Ctx*, const mw::SessionRequest* req, mw::Ex
     return grpc::Status::OK;
 }
 
-grpc::Status TaskService::BindRoleId(Ctx*, const mw::BindRoleRequest* req, mw::ExecuteReply* reply) {
-    return inSession(req->session(), reply, [&](SessionCall& call) { call.session().boundRole = req->role_id(); });
+grpc::Status TaskService::BindRoleId(Ctx* ctx, const mw::BindRoleRequest* req, mw::ExecuteReply* reply) {
+    return inSession(ctx, req->session(), reply, [&](SessionCall& call) { call.session().boundRole = req->role_id(); });
 }
 
-grpc::Status TaskService::ReadDataset(Ctx*, const mw::SqlRequest* req, mw::DatasetReply* reply) {
-    return inSession(req->session(), reply,
+grpc::Status TaskService::ReadDataset(Ctx* ctx, const mw::SqlRequest* req, mw::DatasetReply* reply) {
+    return inSession(ctx, req->session(), reply,
                      [&](SessionCall& call) { *reply->mutable_dataset() = call.connection().query(req->sql()); });
 }
 
 grpc::Status TaskService::ReadLargeDataset(Ctx* ctx, const mw::LargeReadRequest* req,
                                            grpc::ServerWriter<mw::DatasetReply>* writer) {
     mw::DatasetReply failure;
-    inSession(req->session(), &failure, [&](SessionCall& call) {
+    inSession(ctx, req->session(), &failure, [&](SessionCall& call) {
         const int block = req->block_size() > 0 ? req->block_size() : 50;
         call.connection().queryInBlocks(req->sql(), block, [&](mw::Dataset&& rows) {
             mw::DatasetReply reply;
@@ -155,8 +166,8 @@ grpc::Status TaskService::ReadLargeDataset(Ctx* ctx, const mw::LargeReadRequest*
     return grpc::Status::OK;
 }
 
-grpc::Status TaskService::ReadSimpleResult(Ctx*, const mw::SqlRequest* req, mw::ValueReply* reply) {
-    return inSession(req->session(), reply, [&](SessionCall& call) {
+grpc::Status TaskService::ReadSimpleResult(Ctx* ctx, const mw::SqlRequest* req, mw::ValueReply* reply) {
+    return inSession(ctx, req->session(), reply, [&](SessionCall& call) {
         const mw::Dataset ds = call.connection().queryFirstRow(req->sql());
         if (ds.rows_size() == 0 || ds.rows(0).values_size() == 0)
             throw CallError(mw::SQL_FAILED, "the select returned no value");
@@ -164,13 +175,13 @@ grpc::Status TaskService::ReadSimpleResult(Ctx*, const mw::SqlRequest* req, mw::
     });
 }
 
-grpc::Status TaskService::ExecuteCommand(Ctx*, const mw::SqlRequest* req, mw::ExecuteReply* reply) {
-    return inSession(req->session(), reply,
+grpc::Status TaskService::ExecuteCommand(Ctx* ctx, const mw::SqlRequest* req, mw::ExecuteReply* reply) {
+    return inSession(ctx, req->session(), reply,
                      [&](SessionCall& call) { reply->set_rows_affected(call.connection().execute(req->sql())); });
 }
 
-grpc::Status TaskService::ExecuteSql(Ctx*, const mw::ExecuteRequest* req, mw::ExecuteReply* reply) {
-    return inSession(req->session(), reply, [&](SessionCall& call) {
+grpc::Status TaskService::ExecuteSql(Ctx* ctx, const mw::ExecuteRequest* req, mw::ExecuteReply* reply) {
+    return inSession(ctx, req->session(), reply, [&](SessionCall& call) {
         if (req->want_value() && sql::isSelectStatement(req->sql())) {
             *reply->mutable_value() = firstValueAsText(call.connection().queryFirstRow(req->sql()));
         } else {
@@ -179,8 +190,8 @@ grpc::Status TaskService::ExecuteSql(Ctx*, const mw::ExecuteRequest* req, mw::Ex
     });
 }
 
-grpc::Status TaskService::ExecuteBatchSql(Ctx*, const mw::BatchRequest* req, mw::ExecuteReply* reply) {
-    return inSession(req->session(), reply, [&](SessionCall& call) {
+grpc::Status TaskService::ExecuteBatchSql(Ctx* ctx, const mw::BatchRequest* req, mw::ExecuteReply* reply) {
+    return inSession(ctx, req->session(), reply, [&](SessionCall& call) {
         Connection& c = call.connection();
         std::vector<int64_t> changed;
         c.atomically([&] {
@@ -196,36 +207,28 @@ grpc::Status TaskService::ExecuteBatchSql(Ctx*, const mw::BatchRequest* req, mw:
     });
 }
 
-grpc::Status TaskService::AppendRecord(Ctx*, const mw::RecordRequest* req, mw::ExecuteReply* reply) {
-    return inSession(req->session(), reply, [&](SessionCall& call) {
-        Connection& c = call.connection();
-        reply->set_rows_affected(c.asClient([&] { return appendRecord(c, *req); }));
-    });
+grpc::Status TaskService::AppendRecord(Ctx* ctx, const mw::RecordRequest* req, mw::ExecuteReply* reply) {
+    return inSession(ctx, req->session(), reply,
+                     [&](SessionCall& call) { reply->set_rows_affected(writeAsClient(call, appendRecord, *req)); });
 }
 
-grpc::Status TaskService::UpdateRecord(Ctx*, const mw::RecordRequest* req, mw::ExecuteReply* reply) {
-    return inSession(req->session(), reply, [&](SessionCall& call) {
-        Connection& c = call.connection();
-        reply->set_rows_affected(c.asClient([&] { return updateRecord(c, *req); }));
-    });
+grpc::Status TaskService::UpdateRecord(Ctx* ctx, const mw::RecordRequest* req, mw::ExecuteReply* reply) {
+    return inSession(ctx, req->session(), reply,
+                     [&](SessionCall& call) { reply->set_rows_affected(writeAsClient(call, updateRecord, *req)); });
 }
 
-grpc::Status TaskService::WriteDataset(Ctx*, const mw::WriteDatasetRequest* req, mw::ExecuteReply* reply) {
-    return inSession(req->session(), reply, [&](SessionCall& call) {
-        Connection& c = call.connection();
-        reply->set_rows_affected(c.asClient([&] { return writeDataset(c, *req); }));
-    });
+grpc::Status TaskService::WriteDataset(Ctx* ctx, const mw::WriteDatasetRequest* req, mw::ExecuteReply* reply) {
+    return inSession(ctx, req->session(), reply,
+                     [&](SessionCall& call) { reply->set_rows_affected(writeAsClient(call, writeDataset, *req)); });
 }
 
-grpc::Status TaskService::UpdateDataset(Ctx*, const mw::WriteDatasetRequest* req, mw::ExecuteReply* reply) {
-    return inSession(req->session(), reply, [&](SessionCall& call) {
-        Connection& c = call.connection();
-        reply->set_rows_affected(c.asClient([&] { return updateDataset(c, *req); }));
-    });
+grpc::Status TaskService::UpdateDataset(Ctx* ctx, const mw::WriteDatasetRequest* req, mw::ExecuteReply* reply) {
+    return inSession(ctx, req->session(), reply,
+                     [&](SessionCall& call) { reply->set_rows_affected(writeAsClient(call, updateDataset, *req)); });
 }
 
-grpc::Status TaskService::BeginTrans(Ctx*, const mw::SessionRequest* req, mw::ExecuteReply* reply) {
-    return inSession(req->session(), reply, [&](SessionCall& call) {
+grpc::Status TaskService::BeginTrans(Ctx* ctx, const mw::SessionRequest* req, mw::ExecuteReply* reply) {
+    return inSession(ctx, req->session(), reply, [&](SessionCall& call) {
         if (call.session().pinned) throw CallError(mw::BAD_REQUEST, "a transaction is already open");
         // The write lock is taken at once, so desks never deadlock upgrading a read.
         call.connection().exec("BEGIN IMMEDIATE");
@@ -233,8 +236,9 @@ grpc::Status TaskService::BeginTrans(Ctx*, const mw::SessionRequest* req, mw::Ex
     });
 }
 
-grpc::Status TaskService::CommitTrans(Ctx*, const mw::SessionRequest* req, mw::ExecuteReply* reply) {
-    return inSession(req->session(), reply, [&](SessionCall& call) {
+grpc::Status TaskService::CommitTrans(Ctx* ctx, const mw::SessionRequest* req, mw::ExecuteReply* reply) {
+    return inSession(ctx, req->session(), reply, [&](SessionCall& call) {
+        if (auto lost = call.takeLostTransaction()) throw CallError(mw::SQL_FAILED, *lost);
         if (!call.session().pinned) throw CallError(mw::BAD_REQUEST, "no transaction is open");
         try {
             call.connection().exec("COMMIT");
@@ -246,15 +250,16 @@ grpc::Status TaskService::CommitTrans(Ctx*, const mw::SessionRequest* req, mw::E
     });
 }
 
-grpc::Status TaskService::RollbackTrans(Ctx*, const mw::SessionRequest* req, mw::ExecuteReply* reply) {
-    return inSession(req->session(), reply, [&](SessionCall& call) {
+grpc::Status TaskService::RollbackTrans(Ctx* ctx, const mw::SessionRequest* req, mw::ExecuteReply* reply) {
+    return inSession(ctx, req->session(), reply, [&](SessionCall& call) {
+        if (call.takeLostTransaction()) return;  // rolled back already
         if (!call.session().pinned) throw CallError(mw::BAD_REQUEST, "no transaction is open");
         call.unpinConnection();
     });
 }
 
-grpc::Status TaskService::CheckValueExists(Ctx*, const mw::SqlRequest* req, mw::ExistsReply* reply) {
-    return inSession(req->session(), reply, [&](SessionCall& call) {
+grpc::Status TaskService::CheckValueExists(Ctx* ctx, const mw::SqlRequest* req, mw::ExistsReply* reply) {
+    return inSession(ctx, req->session(), reply, [&](SessionCall& call) {
         const mw::Dataset ds = call.connection().queryFirstRow(req->sql());
         bool exists = false;
         if (ds.rows_size() > 0 && ds.rows(0).values_size() > 0) {
@@ -268,20 +273,20 @@ grpc::Status TaskService::CheckValueExists(Ctx*, const mw::SqlRequest* req, mw::
     });
 }
 
-grpc::Status TaskService::GenerateId(Ctx*, const mw::GenerateIdRequest* req, mw::ValueReply* reply) {
-    return inSession(req->session(), reply, [&](SessionCall& call) {
+grpc::Status TaskService::GenerateId(Ctx* ctx, const mw::GenerateIdRequest* req, mw::ValueReply* reply) {
+    return inSession(ctx, req->session(), reply, [&](SessionCall& call) {
         *reply->mutable_value() = generateId(call.connection(), req->table(), req->key_field(), req->mask());
     });
 }
 
-grpc::Status TaskService::FreeUnusedId(Ctx*, const mw::FreeIdRequest* req, mw::ExecuteReply* reply) {
-    return inSession(req->session(), reply, [&](SessionCall& call) {
+grpc::Status TaskService::FreeUnusedId(Ctx* ctx, const mw::FreeIdRequest* req, mw::ExecuteReply* reply) {
+    return inSession(ctx, req->session(), reply, [&](SessionCall& call) {
         freeUnusedId(call.connection(), req->table(), req->key_field(), req->value());
     });
 }
 
-grpc::Status TaskService::RunStoredProc(Ctx*, const mw::StoredProcRequest* req, mw::StoredProcReply* reply) {
-    return inSession(req->session(), reply, [&](SessionCall& call) {
+grpc::Status TaskService::RunStoredProc(Ctx* ctx, const mw::StoredProcRequest* req, mw::StoredProcReply* reply) {
+    return inSession(ctx, req->session(), reply, [&](SessionCall& call) {
         if (strcasecmp(req->procedure().c_str(), "PagingQuery") != 0)
             throw CallError(mw::BAD_REQUEST, "no stored procedure " + req->procedure());
         Connection& c = call.connection();
@@ -289,30 +294,30 @@ grpc::Status TaskService::RunStoredProc(Ctx*, const mw::StoredProcRequest* req, 
     });
 }
 
-grpc::Status TaskService::AddUser(Ctx*, const mw::UserRequest* req, mw::ExecuteReply* reply) {
-    return inSession(req->session(), reply, [&](SessionCall& call) {
+grpc::Status TaskService::AddUser(Ctx* ctx, const mw::UserRequest* req, mw::ExecuteReply* reply) {
+    return inSession(ctx, req->session(), reply, [&](SessionCall& call) {
         requireAdministrator(call);
         addAccount(call.connection(), *req);
     });
 }
 
-grpc::Status TaskService::UpdateUser(Ctx*, const mw::UserRequest* req, mw::ExecuteReply* reply) {
-    return inSession(req->session(), reply, [&](SessionCall& call) {
+grpc::Status TaskService::UpdateUser(Ctx* ctx, const mw::UserRequest* req, mw::ExecuteReply* reply) {
+    return inSession(ctx, req->session(), reply, [&](SessionCall& call) {
         requireAdministrator(call);
         updateAccount(call.connection(), *req);
     });
 }
 
-grpc::Status TaskService::RemoveUser(Ctx*, const mw::UserRequest* req, mw::ExecuteReply* reply) {
-    return inSession(req->session(), reply, [&](SessionCall& call) {
+grpc::Status TaskService::RemoveUser(Ctx* ctx, const mw::UserRequest* req, mw::ExecuteReply* reply) {
+    return inSession(ctx, req->session(), reply, [&](SessionCall& call) {
         requireAdministrator(call);
         removeAccount(call.connection(), *req);
     });
 }
 
 grpc::Status TaskService::ChangePassword(Ctx* ctx, const mw::PasswordRequest* req, mw::ExecuteReply* reply) {
-    return inSession(req->session(), reply, [&](SessionCall& call) {
-        const std::string& account = call.session().account;
+    return inSession(ctx, req->session(), reply, [&](SessionCall& call) {
+        const std::string& account = call.session().caller.account;
         const std::string address = clientAddress(*ctx);
         // A session left open on a desk is no licence to guess its operator's password.
         if (const auto wait = throttle_.wait(account, address); wait.count() > 0)
@@ -327,22 +332,22 @@ grpc::Status TaskService::ChangePassword(Ctx* ctx, const mw::PasswordRequest* re
     });
 }
 
-grpc::Status TaskService::SetPassword(Ctx*, const mw::PasswordRequest* req, mw::ExecuteReply* reply) {
-    return inSession(req->session(), reply, [&](SessionCall& call) {
+grpc::Status TaskService::SetPassword(Ctx* ctx, const mw::PasswordRequest* req, mw::ExecuteReply* reply) {
+    return inSession(ctx, req->session(), reply, [&](SessionCall& call) {
         requireAdministrator(call);
         storePassword(call.connection(), req->account(), req->new_password(), passwordIterations_);
     });
 }
 
-grpc::Status TaskService::BackupDatabase(Ctx*, const mw::BackupRequest* req, mw::ExecuteReply* reply) {
-    return inSession(req->session(), reply, [&](SessionCall& call) {
+grpc::Status TaskService::BackupDatabase(Ctx* ctx, const mw::BackupRequest* req, mw::ExecuteReply* reply) {
+    return inSession(ctx, req->session(), reply, [&](SessionCall& call) {
         requireAdministrator(call);
         backupDatabase(call.connection(), resolveBackupPath(dataDir_, req->path()));
     });
 }
 
-grpc::Status TaskService::RestoreDatabase(Ctx*, const mw::BackupRequest* req, mw::ExecuteReply* reply) {
-    return inSession(req->session(), reply, [&](SessionCall& call) {
+grpc::Status TaskService::RestoreDatabase(Ctx* ctx, const mw::BackupRequest* req, mw::ExecuteReply* reply) {
+    return inSession(ctx, req->session(), reply, [&](SessionCall& call) {
         requireAdministrator(call);
         if (call.session().pinned) throw CallError(mw::BAD_REQUEST, "end the open transaction before a restore");
         restoreDatabase(call.connection(), resolveBackupPath(dataDir_, req->path()), passwordIterations_);

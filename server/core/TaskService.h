@@ -6,6 +6,7 @@
 #include "core/SignOnThrottle.h"
 #include "middleware.grpc.pb.h"
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -22,7 +23,8 @@ public:
           dataDir_(options.dataDir),
           heartbeatMs_(static_cast<int>(options.heartbeat.count())),
           passwordIterations_(options.passwordIterations),
-          throttle_(options.signOnClock) {}
+          throttle_(options.signOnClock),
+          statementTimeLimit_(options.statementTimeLimit) {}
 
     using Ctx = grpc::ServerContext;
     grpc::Status Connect(Ctx*, const mw::ConnectRequest*, mw::ConnectReply*) override;
@@ -54,9 +56,10 @@ public:
     grpc::Status RestoreDatabase(Ctx*, const mw::BackupRequest*, mw::ExecuteReply*) override;
 
 private:
-    // Runs fn for the session of token; any failure goes into reply's error.
+    // Runs fn for the session of token, its statements stopped at the call's limit; any
+    // failure goes into reply's error.
     template <class Reply, class Fn>
-    grpc::Status inSession(const std::string& token, Reply* reply, Fn&& fn);
+    grpc::Status inSession(Ctx* ctx, const std::string& token, Reply* reply, Fn&& fn);
 
     Database& db_;
     SessionRegistry& sessions_;
@@ -65,6 +68,7 @@ private:
     int heartbeatMs_;
     int passwordIterations_;
     SignOnThrottle throttle_;
+    std::chrono::milliseconds statementTimeLimit_;
 };
 
 }  // namespace quorvel::server

@@ -1,5 +1,6 @@
 // quorvel-server as its run command starts it: what it prints, and where it takes
 // the first operator's password and the transfer key from.
+#include "RunningRead.h"
 #include "ServerProcess.h"
 #include "WireClient.h"
 
@@ -8,10 +9,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <signal.h>
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <regex>
 
 namespace quorvel::testing {
 namespace {
@@ -36,10 +37,8 @@ protected:
 
     // Starts the server on free ports and returns its task port once it listens (0 when it did not start).
     int start(ServerProcess& server) {
-        if (!server.waitForLine("listening on")) return 0;
-        std::smatch port;
-        if (!std::regex_search(server.output(), port, std::regex("task port ([0-9]+)"))) return 0;
-        return std::stoi(port[1]);
+        const auto ports = server.waitUntilListening();
+        return ports ? ports->task : 0;
     }
 
     std::vector<std::string> onFreePorts(std::vector<std::string> more) const {
@@ -109,6 +108,52 @@ TEST_F(CommandLine, UnreadableOrEmptySecretFilesStopTheStart) {
         EXPECT_NE(server.wait(), 0) << server.output();
         EXPECT_NE(server.output().find(file.string()), std::string::npos) << server.output();
         EXPECT_FALSE(std::filesystem::exists(scratch_ / "data" / "quorvel.db"));
+    }
+}
+
+// A service stop or Ctrl-C ends the server within seconds even while a statement runs
+// and a transaction is open: the statement is stopped, the transaction rolled back, and
+// what was committed is there at the next start.
+TEST_F(CommandLine, StopsPromptlyRollingBackWhatIsOpen) {
+    std::vector<std::string> committed;
+    for (const int stopSignal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(stopSignal == SIGTERM ? "SIGTERM" : "SIGINT");
+        committed.push_back(stopSignal == SIGTERM ? "2024-05-01" : "2024-05-02");
+        {
+            ServerProcess server(onFreePorts({"--init-password", "pw-stop"}));
+            const int taskPort = start(server);
+            ASSERT_NE(taskPort, 0) << server.output();
+            WireClient committing("127.0.0.1", taskPort), holding("127.0.0.1", taskPort),
+                running("127.0.0.1", taskPort);
+            for (WireClient* desk : {&committing, &holding, &running})
+                desk->signOn("zq001", "pw-stop", QUORVEL_DEFAULT_TRANSFER_KEY);
+            ASSERT_EQ(committing.execute("insert into SignDay(SignDay,shopno) values('" + committed.back() + "','00')")
+                          .error()
+                          .code(),
+                      0);
+            ASSERT_EQ(holding.call(&mw::Task::Stub::BeginTrans).error().code(), 0);
+            ASSERT_EQ(holding.execute("insert into SignDay(SignDay,shopno) values('2024-06-01','00')").error().code(),
+                      0);
+            RunningRead read(running);
+            ASSERT_TRUE(read.started());
+
+            server.signal(stopSignal);
+            const auto status = server.waitFor(std::chrono::seconds(20));
+            ASSERT_TRUE(status.has_value()) << "still running: " << server.output();
+            EXPECT_EQ(*status, 0) << server.output();
+        }
+        ServerProcess server(onFreePorts({}));
+        const int taskPort = start(server);
+        ASSERT_NE(taskPort, 0) << server.output();
+        WireClient desk("127.0.0.1", taskPort);
+        desk.signOn("zq001", "pw-stop", QUORVEL_DEFAULT_TRANSFER_KEY);
+        const auto stored = desk.read("select SignDay from SignDay order by SignDay");
+        ASSERT_EQ(stored.error().code(), 0) << stored.error().text();
+        std::vector<std::string> days;
+        for (const auto& row : stored.dataset().rows()) days.push_back(WireClient::text(row.values(0)).substr(0, 10));
+        EXPECT_EQ(days, committed);
+        server.interrupt();
+        EXPECT_EQ(server.wait(), 0) << server.output();
     }
 }
 

@@ -55,12 +55,11 @@ TEST_F(Passwords, NoSessionReadsOrWritesAStoredPassword) {
         const bool isRead = attack.rfind("select", 0) == 0 || attack.rfind("pragma", 0) == 0;
         const mw::Error error = isRead ? client.read(attack).error() : client.execute(attack).error();
         const std::string& text = error.text();
-        EXPECT_NE(error.code(), 0) << attack;
         // Refused for what it touches, not for want of the table.
-        EXPECT_TRUE(text.find("not authorized") != std::string::npos || text.find("prohibited") != std::string::npos)
-            << attack << ": " << text;
+        EXPECT_EQ(error.code(), mw::NOT_ALLOWED) << attack;
+        EXPECT_NE(text.find("password table"), std::string::npos) << attack << ": " << text;
     }
-    EXPECT_EQ(client.page("select * from " + table, 1, 10).error().code(), mw::SQL_FAILED);
+    EXPECT_EQ(client.page("select * from " + table, 1, 10).error().code(), mw::NOT_ALLOWED);
     EXPECT_EQ(client.scalar("select count(*) from Employee"), "0");
     // Nothing was lost: the password still signs on.
     EXPECT_EQ(signOn("zq001", "test-pass"), mw::CONNECTED);

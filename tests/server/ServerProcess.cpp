@@ -1,10 +1,12 @@
 #include "ServerProcess.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <regex>
 #include <stdexcept>
 
 extern char** environ;
@@ -68,17 +70,43 @@ bool ServerProcess::waitForLine(const std::string& text) {
     }
 }
 
-void ServerProcess::interrupt() {
-    if (pid_ > 0) ::kill(pid_, SIGINT);
+std::optional<ServerProcess::Ports> ServerProcess::waitUntilListening() {
+    if (!waitForLine("listening on")) return std::nullopt;
+    std::smatch ports;
+    if (!std::regex_search(output_, ports, std::regex("task port ([0-9]+), message port ([0-9]+)")))
+        return std::nullopt;
+    return Ports{std::stoi(ports[1]), std::stoi(ports[2])};
+}
+
+void ServerProcess::interrupt() { signal(SIGINT); }
+
+void ServerProcess::signal(int number) {
+    if (pid_ > 0) ::kill(pid_, number);
+}
+
+int ServerProcess::reap() {
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 int ServerProcess::wait() {
     while (readMore()) {
     }
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return reap();
+}
+
+std::optional<int> ServerProcess::waitFor(std::chrono::milliseconds timeout) {
+    // The output ends when the program does: wait on it, not on a clock.
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd out{out_, POLLIN, 0};
+        if (left.count() <= 0 || ::poll(&out, 1, static_cast<int>(left.count())) == 0) return std::nullopt;
+        if (!readMore()) return reap();
+    }
 }
 
 }  // namespace quorvel::testing

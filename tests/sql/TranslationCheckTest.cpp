@@ -1,35 +1,22 @@
+#include "fuzz/CorpusCases.h"
 #include "fuzz/TranslationCheck.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace quorvel::fuzz {
 namespace {
 
-std::string contents(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// The fuzzer's seeds (statements the desk writes) and every input it found a fault
-// with go through the same check here, so a fault comes back as a failing test even
-// where there is no clang to fuzz with. The seeds must also translate and parse.
+// The seeds are statements the desk writes: they must also translate and parse.
 TEST(TranslationCheck, PassesEveryCaseOfTheFuzzCorpus) {
-    const std::filesystem::path corpus = QUORVEL_FUZZ_CORPUS;
+    const auto cases = corpusCases(QUORVEL_FUZZ_CORPUS);
+    ASSERT_FALSE(cases.empty()) << QUORVEL_FUZZ_CORPUS;
     TranslationCheck check;
-    for (const auto& [folder, source] : {std::pair{"seeds", TranslationCheck::Source::Desk},
-                                         std::pair{"regressions", TranslationCheck::Source::Anyone}}) {
-        ASSERT_TRUE(std::filesystem::is_directory(corpus / folder)) << corpus / folder;
-        for (const auto& entry : std::filesystem::directory_iterator(corpus / folder)) {
-            EXPECT_EQ(check.check(contents(entry.path()), source), std::nullopt) << entry.path();
-        }
+    for (const CorpusCase& c : cases) {
+        const auto source = c.seed ? TranslationCheck::Source::Desk : TranslationCheck::Source::Anyone;
+        EXPECT_EQ(check.check(c.bytes, source), std::nullopt) << c.file;
     }
 }
 
