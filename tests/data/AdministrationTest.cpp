@@ -35,9 +35,27 @@ TEST_F(AdministrationTest, AccountsDecideWhoMaySignOn) {
         << users_.LastError().text.toStdString();
     EXPECT_FALSE(users_.UpdateUser("nobody", "x", "", 0, "", ""));
 
-    ASSERT_TRUE(users_.RemoveUser(TestServer::kAccount)) << users_.LastError().text.toStdString();
+    // A second administrator removes the first one's account and gives it back.
+    Expect(db_.ExecuteCommand("insert into Operator(OperatorId,OperatorName,OperatorPassword,RoleId,DepartId,Rights) "
+                              "values('boss','店长','','00','00','1')"),
+           "second administrator");
+    ASSERT_TRUE(users_.AddUser("boss", "boss", "", 0, "", "")) << users_.LastError().text.toStdString();
+    ASSERT_TRUE(users_.SetPassword("boss", "boss-pw")) << users_.LastError().text.toStdString();
+    TUserConnection boss;
+    PointAt(boss, server_);
+    boss.UserId = "boss";
+    boss.UserPassword = "boss-pw";
+    ASSERT_TRUE(boss.Connect()) << boss.lastMessage().toStdString();
+    TUserManage bossUsers;
+    bossUsers.UserConn = &boss;
+
+    ASSERT_TRUE(bossUsers.RemoveUser(TestServer::kAccount)) << bossUsers.LastError().text.toStdString();
     EXPECT_EQ(SignOnAgain(), ConnectOutcome::UnknownAccount);
-    ASSERT_TRUE(users_.AddUser(TestServer::kAccount, "back", "", 0, "", "")) << users_.LastError().text.toStdString();
+    // The removed account's own session ended with it.
+    EXPECT_FALSE(users_.UpdateUser("boss", "boss", "", 0, "", ""));
+    EXPECT_EQ(users_.LastError().code, mw::NO_SESSION);
+    ASSERT_TRUE(bossUsers.AddUser(TestServer::kAccount, "back", "", 0, "", ""))
+        << bossUsers.LastError().text.toStdString();
     EXPECT_EQ(SignOnAgain(), ConnectOutcome::Connected);
 }
 
