@@ -23,7 +23,9 @@ std::unique_ptr<Connection> Database::acquire() {
 
 void Database::release(std::unique_ptr<Connection> connection) {
     if (!connection) return;
-    connection->setStopCheck({});  // the call it was stopped for is over
+    // The call and the session it ran for are over.
+    connection->setStopCheck({});
+    connection->actFor(nullptr);
     if (connection->inTransaction()) sqlite3_exec(connection->handle(), "ROLLBACK", nullptr, nullptr, nullptr);
     std::lock_guard lock(mutex_);
     if (idle_.size() < kMaxIdle) idle_.push_back(std::move(connection));

@@ -86,7 +86,6 @@ SessionCall::~SessionCall() {
 
 void SessionCall::giveBack(std::unique_ptr<Connection> connection) {
     if (!connection) return;
-    connection->actFor(nullptr);
     // Written and committed (or rolled back, which costs a re-read): a kept connection's
     // changes are noted when its transaction ends and it comes back here.
     if (connection->takeOperatorsChanged()) registry_.operatorsChanged();
