@@ -43,6 +43,19 @@ bool holdsNoStatement(std::string_view sqlServerText) {
     return std::all_of(tokens.begin(), tokens.end(), [](const sql::Token& t) { return t.isPunctuation(';'); });
 }
 
+// SQL Server nests block comments and SQLite does not: where one opens inside another,
+// the two read different statements out of the same text.
+bool mayNestComments(std::string_view text) {
+    for (size_t open = text.find("/*"); open != std::string_view::npos;) {
+        const size_t close = text.find("*/", open + 2);
+        const size_t next = text.find("/*", open + 2);
+        if (next != std::string_view::npos && (close == std::string_view::npos || next < close)) return true;
+        if (close == std::string_view::npos) return false;
+        open = text.find("/*", close + 2);
+    }
+    return false;
+}
+
 }  // namespace
 
 TranslationCheck::TranslationCheck() {
@@ -66,7 +79,7 @@ std::optional<std::string> TranslationCheck::check(std::string_view sqlServerTex
 std::optional<std::string> TranslationCheck::judge(std::string_view sqlServerText,
                                                    const std::vector<std::string>& translated, Source source) {
     if (translated.empty() && !holdsNoStatement(sqlServerText)) return "no statement from text that holds one";
-    const bool mustParse = source == Source::Desk || parsesAsGiven(sqlServerText);
+    const bool mustParse = source == Source::Desk || (parsesAsGiven(sqlServerText) && !mayNestComments(sqlServerText));
     for (const std::string& statement : translated) {
         if (isBlank(statement)) return "an empty statement";
         if (sqliteStatements(statement).size() != 1) return "more than one SQLite statement in: " + statement;

@@ -15,6 +15,8 @@ if [ ! -f build-fuzz/CMakeCache.txt ] && command -v ninja >/dev/null; then gener
 CC=clang CXX=clang++ cmake -S . -B build-fuzz "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DBUILD_TESTING=OFF -DQUORVEL_BUILD_BENCH=OFF -DQUORVEL_BUILD_FUZZ=ON >/dev/null
 cmake --build build-fuzz --parallel "$(nproc)" --target "${targets[@]}"
+# Leaks inside system libraries we cannot mend are listed there, each with its reason.
+export LSAN_OPTIONS="suppressions=$PWD/fuzz/lsan-suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 failed=()
 for i in "${!targets[@]}"; do
   target="${targets[$i]}"

@@ -1,0 +1,1 @@
+select /* note ct /* note */ Name --raitl inployee,»*/ Nam = 0000/
