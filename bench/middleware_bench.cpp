@@ -78,7 +78,8 @@ void populate(server::Connection& db, int members, int signIns) {
             "+1),i%50+1,0,printf('%02d',i%5),0,"
             "strftime('%Y-%m-%d %H:%M:%f','2024-01-01',(i/3000)||' days',(i%3000)||' seconds') FROM n");
     db.exec("COMMIT");
-    db.exec("ANALYZE");
+    // The tables the benchmark fills: the password table is closed to everything but the password code.
+    db.exec("ANALYZE Employee; ANALYZE SignLog;");
     std::printf("populated %d members and %d sign-ins in %.1f s\n", members, signIns,
                 std::chrono::duration<double>(Clock::now() - start).count());
 }

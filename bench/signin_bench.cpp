@@ -100,7 +100,8 @@ int main(int argc, char** argv) {
                 "printf('S%06d',i),printf('F%06d',i),'会员'||i,printf('139%08d',i),'男','1990-01-01',1,1,'00' FROM n");
         db.exec("INSERT INTO SignDay(SignDay,shopno) VALUES('" +
                 QDate::currentDate().toString("yyyy-MM-dd").toStdString() + "','00')");
-        db.exec("ANALYZE");
+        // The tables the benchmark fills: the password table is closed to everything but the password code.
+        db.exec("ANALYZE Employee; ANALYZE SignLog;");
     }
 
     // The desk, signed on as the first operator.
