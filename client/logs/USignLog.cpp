@@ -87,6 +87,7 @@ void TfrmSignLog::Build() {
 
     // The chart sits under the grid; the operator moves the border between them.
     chtSignIns = new TSignInChart(this);
+    chtSignIns->setMinimumHeight(240);
     auto* splitter = new QSplitter(Qt::Vertical, this);
     auto* column = static_cast<QVBoxLayout*>(layout());
     column->removeWidget(ListGrid);
