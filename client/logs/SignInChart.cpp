@@ -22,6 +22,8 @@ TSignInChart::TSignInChart(QWidget* parent)
     chart->addSeries(series);
     axisX->setFormat("MM-dd");
     axisY->setLabelFormat("%d");
+    axisY->setTickType(QValueAxis::TicksDynamic);
+    axisY->setTickAnchor(0);
     axisY->setMin(0);
     chart->addAxis(axisX, Qt::AlignBottom);
     chart->addAxis(axisY, Qt::AlignLeft);
@@ -47,7 +49,10 @@ void TSignInChart::Show(const QMap<int, int>& countsByDaysAgo, int days, QDate t
     // Half a day either side, so a one-day window still has a range.
     axisX->setRange(Midnight(today.addDays(1 - drawn)).addSecs(-12 * 3600), Midnight(today).addSecs(12 * 3600));
     axisX->setTickCount(std::clamp(drawn, 2, 8));
-    axisY->setRange(0, std::max(most, 1));
+    // Whole-number ticks: a count of sign-ins has no fractions.
+    const int step = std::max(1, (most + 4) / 5);
+    axisY->setTickInterval(step);
+    axisY->setRange(0, std::max(step, (most + step - 1) / step * step));
     chart()->setTitle(QStringLiteral("近%1天每日签到人次").arg(days));
 }
 
