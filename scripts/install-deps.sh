@@ -11,6 +11,8 @@ packages=(
   # the server keeps passwords as PBKDF2 hashes (libcrypto)
   libssl-dev
   qt6-base-dev
+  # the sign-in summary's chart
+  qt6-charts-dev
   # TextToSpeech's CMake package needs Qt6QmlIntegration from qt6-declarative-dev
   qt6-multimedia-dev qt6-speech-dev qt6-declarative-dev
   gstreamer1.0-plugins-good
