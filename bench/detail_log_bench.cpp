@@ -6,6 +6,7 @@
 //   detail_log_bench [members] [sign-ins]      default 100000 and 1000000
 #include "TestServer.h"
 #include "app/Main.h"
+#include "app/MessageBox.h"
 #include "core/Connection.h"
 #include "data/Entity_Operator.h"
 #include "logs/USignDetailLog.h"
@@ -115,6 +116,8 @@ int main(int argc, char** argv) {
     if (!mainWindow.userconn->Connect()) return std::fprintf(stderr, "cannot sign on\n"), 1;
     mainWindow.a_Operator = TOperator::ReadFromDB(mainWindow.dba, "OperatorId='zq001'");
 
+    // A failed fill is reported here, not left waiting on a message box nobody answers.
+    Messages::Recorder messages;
     DetailLog log;
     log.show();
     QCoreApplication::processEvents();  // the first fill, unmeasured
@@ -151,7 +154,8 @@ int main(int argc, char** argv) {
                 log.CurrentPage11 = page;
                 log.showSmsLogList();
                 desk.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-                Check(log.ListGrid->rowCount() > 0 && !log.CurrentPageedt->text().isEmpty(), "the fill failed");
+                Check(messages.shown.empty() && !log.CurrentPageedt->text().isEmpty(),
+                      "the fill failed: " + (messages.shown.empty() ? std::string() : messages.shown.front().text.toStdString()));
                 start = Clock::now();
                 DirectPage(direct, log.SelectText().toStdString(), page, log.RowsPerPage11);
                 sqlite.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
