@@ -7,7 +7,7 @@
 #include "data/AuditRow.h"
 #include "data/QuotedStr.h"
 #include "data/RunInTransaction.h"
-#include "members/StringGrid.h"
+#include "app/StringGrid.h"
 
 #include <QFormLayout>
 #include <QGroupBox>

@@ -9,7 +9,7 @@
 #include "members/CustomField.h"
 #include "members/CustomFieldColumns.h"
 #include "members/EmpListQueries.h"
-#include "members/StringGrid.h"
+#include "app/StringGrid.h"
 #include "shared/AddPoint.h"
 #include "shared/Exchangpoint.h"
 

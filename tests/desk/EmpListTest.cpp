@@ -5,7 +5,7 @@
 
 #include "members/AddEmp.h"
 #include "members/EmpList.h"
-#include "members/StringGrid.h"
+#include "app/StringGrid.h"
 
 #include <QComboBox>
 #include <QHeaderView>

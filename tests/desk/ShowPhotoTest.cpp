@@ -1,6 +1,6 @@
 #include "DeskFixture.h"
 #include "data/QBParcel.h"
-#include "members/ShowPhoto.h"
+#include "shared/ShowPhoto.h"
 
 #include <QBuffer>
 #include <QLabel>

@@ -1,5 +1,5 @@
 #pragma once
-// The members windows' string grids on QTableWidget: a header row, whole-row
+// The desk's string grids on QTableWidget: a header row, whole-row
 // selection, read-only cells. Data row i is list entry i; an empty list shows
 // one empty row.
 #include <QString>

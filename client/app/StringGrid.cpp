@@ -1,4 +1,4 @@
-#include "members/StringGrid.h"
+#include "app/StringGrid.h"
 
 #include <QHeaderView>
 #include <QTableWidget>

@@ -1,4 +1,4 @@
-#include "members/ShowPhoto.h"
+#include "shared/ShowPhoto.h"
 
 #include "app/Main.h"
 

@@ -1,0 +1,62 @@
+#include "reminders/SmsLog.h"
+
+#include "app/FormRegistry.h"
+#include "app/StringGrid.h"
+#include "data/DateFormats.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTableWidget>
+
+REGISTER_FORM_CLASS(TfrmSmsLog, 25);
+
+namespace {
+
+const std::pair<const char*, int> kColumns[] = {{"序号", 55},      {"客户姓名", 75}, {"手机号码", 117},
+                                                {"短信内容", 387}, {"发送时间", 125}, {"数量", 70}};
+
+QStringList Headers() {
+    QStringList headers;
+    for (const auto& [header, width] : kColumns) headers << QString::fromUtf8(header);
+    return headers;
+}
+
+}  // namespace
+
+TfrmSmsLog::TfrmSmsLog(QWidget* owner) : TPagedWindow(owner, Headers(), {}) { Build(); }
+
+TfrmSmsLog::TfrmSmsLog(QWidget* owner, QWidget* parent) : TPagedWindow(owner, parent, Headers(), {}) { Build(); }
+
+void TfrmSmsLog::Build() {
+    setWindowTitle(QStringLiteral("短信发送记录"));
+    auto* title = new QLabel(QStringLiteral("短信发送记录"), pnl1);
+    title->setObjectName("lbl1");
+    title->setStyleSheet("font-weight: bold;");
+    auto* bar = new QHBoxLayout(pnl1);
+    bar->setContentsMargins(8, 4, 8, 4);
+    bar->addWidget(title);
+    bar->addStretch();
+    connect(ListGrid, &QTableWidget::cellClicked, this, &TfrmSmsLog::ListGridClick);
+}
+
+void TfrmSmsLog::FormShow() {
+    for (int c = 0; c < int(std::size(kColumns)); ++c) ListGrid->setColumnWidth(c, kColumns[c].second);
+    TPagedWindow::FormShow();
+}
+
+void TfrmSmsLog::ListGridClick() { ListGrid->setToolTip(CellText(ListGrid, ListGrid->currentRow(), 3)); }
+
+QString TfrmSmsLog::SelectText() { return QStringLiteral("select CardId,Name,Mobile,Content,SendTime,Num  from SmsLog order by Id Desc"); }
+
+void TfrmSmsLog::FillRow(int row, TClientDataSet& page) {
+    const TField time = page.FieldByName("SendTime");
+    SetRowTexts(ListGrid, row,
+                {page.FieldByName("CardId").AsString().trimmed(), page.FieldByName("Name").AsString().trimmed(),
+                 page.FieldByName("Mobile").AsString().trimmed(), page.FieldByName("Content").AsString(),
+                 time.IsNull() ? QString() : DateFormats::DateTimeToStr(time.AsDateTime()),
+                 page.FieldByName("Num").AsString()});
+}
+
+QString TfrmSmsLog::ReadFailureMessage() const {
+    return QStringLiteral("从服务器读取操作日志失败，请检查应用服务器是否正常，稍后再试！");
+}
