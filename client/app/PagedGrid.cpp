@@ -41,26 +41,27 @@ void ClearRz(QTableWidget* grid) {
     grid->setRowCount(1);
 }
 
-TPagedWindow::TPagedWindow(QWidget* owner, const QStringList& headers, PagedWindowStyle style)
-    : Tmain(owner), style_(std::move(style)) {
-    Build(headers);
+TPagedWindow::TPagedWindow(QWidget* owner, std::span<const GridColumn> columns, PagedWindowStyle style)
+    : Tmain(owner), columns_(columns), style_(std::move(style)) {
+    Build();
 }
 
-TPagedWindow::TPagedWindow(QWidget* owner, QWidget* parent, const QStringList& headers, PagedWindowStyle style)
-    : Tmain(owner, parent), style_(std::move(style)) {
-    Build(headers);
+TPagedWindow::TPagedWindow(QWidget* owner, QWidget* parent, std::span<const GridColumn> columns,
+                           PagedWindowStyle style)
+    : Tmain(owner, parent), columns_(columns), style_(std::move(style)) {
+    Build();
 }
 
-void TPagedWindow::Build(const QStringList& headers) {
+void TPagedWindow::Build() {
     pnl1 = new QWidget(this);
     pnl1->setObjectName("pnl1");
     pnl1->setFixedHeight(41);
     pnl1->setAutoFillBackground(true);
     pnl1->setStyleSheet("QWidget#pnl1 { background: rgb(166, 202, 240); }");
 
-    ListGrid = new QTableWidget(1, int(headers.size()), this);
+    ListGrid = new QTableWidget(1, int(columns_.size()), this);
     ListGrid->setObjectName("ListGrid");
-    ListGrid->setHorizontalHeaderLabels(headers);
+    SetColumns(ListGrid, columns_);
     ListGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     ListGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListGrid->setShowGrid(true);
@@ -134,6 +135,7 @@ void TPagedWindow::Build(const QStringList& headers) {
 }
 
 void TPagedWindow::FormShow() {
+    SetColumns(ListGrid, columns_);
     RowsPerPage11 = 50;
     AllPages11 = 0;
     CurrentPage11 = 1;

@@ -3,6 +3,7 @@
 // the paging procedure, the grid, the navigation bar and clearing the grid.
 // A window supplies its select, its columns and its read-failure message.
 #include "app/MessageBox.h"
+#include "app/StringGrid.h"
 #include "app/UBaseForm.h"
 #include "data/ClientDataSet.h"
 
@@ -32,8 +33,9 @@ struct PagedWindowStyle {
 class TPagedWindow : public Tmain {
     Q_OBJECT
 public:
-    TPagedWindow(QWidget* owner, const QStringList& headers, PagedWindowStyle style);
-    TPagedWindow(QWidget* owner, QWidget* parent, const QStringList& headers, PagedWindowStyle style);
+    // The column tables are the windows' static ones; every show restores their widths.
+    TPagedWindow(QWidget* owner, std::span<const GridColumn> columns, PagedWindowStyle style);
+    TPagedWindow(QWidget* owner, QWidget* parent, std::span<const GridColumn> columns, PagedWindowStyle style);
 
     int RowsPerPage11 = 50;
     int AllPages11 = 0;
@@ -54,7 +56,7 @@ public:
     QPushButton* btn9;
     QLabel* lblTotalRecord = nullptr;
 
-    // Resets the page state and fills the grid.
+    // Restores the column captions and widths, resets the page state and fills the grid.
     void FormShow() override;
     // Rebuilds the grid from the current filters and page.
     void showSmsLogList();
@@ -81,6 +83,7 @@ protected:
     virtual void ShowTotal();
 
 private:
+    std::span<const GridColumn> columns_;
     PagedWindowStyle style_;
-    void Build(const QStringList& headers);
+    void Build();
 };

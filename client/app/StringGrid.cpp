@@ -20,6 +20,13 @@ QTableWidget* NewStringGrid(QWidget* parent, const char* objectName,
     return grid;
 }
 
+void SetColumns(QTableWidget* grid, std::span<const GridColumn> columns) {
+    for (int c = 0; c < int(columns.size()); ++c) {
+        grid->setHorizontalHeaderItem(c, new QTableWidgetItem(QString::fromUtf8(columns[c].header)));
+        grid->setColumnWidth(c, columns[c].width);
+    }
+}
+
 QString CellText(const QTableWidget* grid, int row, int column) {
     const QTableWidgetItem* cell = grid->item(row, column);
     return cell ? cell->text() : QString();

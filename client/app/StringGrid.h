@@ -4,11 +4,21 @@
 // one empty row.
 #include <QString>
 #include <QStringList>
+#include <span>
 #include <utility>
 #include <vector>
 
 class QTableWidget;
 class QWidget;
+
+// A column as a window declares it: its caption (UTF-8) and width in pixels.
+struct GridColumn {
+    const char* header;
+    int width;
+};
+
+// The captions and widths of the grid's first columns.size() columns.
+void SetColumns(QTableWidget* grid, std::span<const GridColumn> columns);
 
 // Columns as (header text, width in pixels).
 QTableWidget* NewStringGrid(QWidget* parent, const char* objectName,

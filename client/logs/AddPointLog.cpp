@@ -14,20 +14,14 @@ REGISTER_FORM_CLASS(TfrmAddPointLog, 20);
 
 namespace {
 
-const std::pair<const char*, int> kColumns[] = {{"卡号", 55},      {"姓名", 80}, {"手机号码", 81},
+const GridColumn kColumns[] = {{"卡号", 55},      {"姓名", 80}, {"手机号码", 81},
                                                 {"积分数量", 127}, {"类型", 96}, {"操作时间", 170}};
-
-QStringList Headers() {
-    QStringList headers;
-    for (const auto& [header, width] : kColumns) headers << QString::fromUtf8(header);
-    return headers;
-}
 
 }  // namespace
 
-TfrmAddPointLog::TfrmAddPointLog(QWidget* owner) : TPagedWindow(owner, Headers(), {}) { Build(); }
+TfrmAddPointLog::TfrmAddPointLog(QWidget* owner) : TPagedWindow(owner, kColumns, {}) { Build(); }
 
-TfrmAddPointLog::TfrmAddPointLog(QWidget* owner, QWidget* parent) : TPagedWindow(owner, parent, Headers(), {}) {
+TfrmAddPointLog::TfrmAddPointLog(QWidget* owner, QWidget* parent) : TPagedWindow(owner, parent, kColumns, {}) {
     Build();
 }
 
@@ -43,7 +37,6 @@ void TfrmAddPointLog::Build() {
 }
 
 void TfrmAddPointLog::FormShow() {
-    for (int c = 0; c < int(std::size(kColumns)); ++c) ListGrid->setColumnWidth(c, kColumns[c].second);
     TPagedWindow::FormShow();
 }
 

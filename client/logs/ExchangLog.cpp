@@ -16,7 +16,7 @@ REGISTER_FORM_CLASS(TfrmExchangLog, 19);
 
 namespace {
 
-const std::pair<const char*, int> kColumns[] = {{"卡号", 55},      {"姓名", 80},     {"手机号码", 81},
+const GridColumn kColumns[] = {{"卡号", 55},      {"姓名", 80},     {"手机号码", 81},
                                                 {"兑换礼品", 127}, {"所需积分", 96}, {"兑换时间", 170},
                                                 {"分店编号", 60}};
 
@@ -30,17 +30,11 @@ const QString kExportHead = QStringLiteral(
     "ExchangLog.point as 积分,ExchangLog.CreateTime as 兑换时间,employee.shopno as 分店编号 FROM ExchangLog "
     "inner join Employee on ExchangLog.CardId=Employee.CardID");
 
-QStringList Headers() {
-    QStringList headers;
-    for (const auto& [header, width] : kColumns) headers << QString::fromUtf8(header);
-    return headers;
-}
-
 }  // namespace
 
-TfrmExchangLog::TfrmExchangLog(QWidget* owner) : TPagedWindow(owner, Headers(), {}) { Build(); }
+TfrmExchangLog::TfrmExchangLog(QWidget* owner) : TPagedWindow(owner, kColumns, {}) { Build(); }
 
-TfrmExchangLog::TfrmExchangLog(QWidget* owner, QWidget* parent) : TPagedWindow(owner, parent, Headers(), {}) {
+TfrmExchangLog::TfrmExchangLog(QWidget* owner, QWidget* parent) : TPagedWindow(owner, parent, kColumns, {}) {
     Build();
 }
 
@@ -66,7 +60,6 @@ void TfrmExchangLog::Build() {
 }
 
 void TfrmExchangLog::FormShow() {
-    for (int c = 0; c < int(std::size(kColumns)); ++c) ListGrid->setColumnWidth(c, kColumns[c].second);
     TPagedWindow::FormShow();
 }
 

@@ -19,31 +19,45 @@ REGISTER_FORM_CLASS(TfrmSignDetailLog, 27);
 
 namespace {
 
-struct Column {
-    const char* header;
-    int width;
-    const char* ascending;  // null: a click on this header keeps the order
-    const char* descending;
+const GridColumn kColumns[] = {
+    {"卡号", 64},
+    {"姓名", 64},
+    {"类别", 64},
+    {"手机号码", 100},
+    {"签到次数", 64},
+    {"签到场次", 100},
+    {"签到时间", 130},
+    {"现住址", 150},
+    {"籍贯", 150},
+    {"介绍人", 64},
+    {"病情", 140},
+    {"GJ", 65},
+    {"办卡日期", 130},
+    {"签到序号", 64},
+    {"分店编号", 64},
+    {"签到方式", 64},
 };
 
-const Column kColumns[] = {
-    {"卡号", 64, " order by Employee.CardId ", " order by Employee.CardId desc "},
-    {"姓名", 64, " order by Employee.Name ", " order by Employee.Name desc "},
-    {"类别", 64, " order by DepName ", " order by DepName desc "},
-    {"手机号码", 100, " order by Mobile ", " order by Mobile desc "},
-    {"签到次数", 64, " order by Num ", " order by Num desc "},
-    {"签到场次", 100, " order by MeetingId ", " order by MeetingId desc "},
-    {"签到时间", 130, " order by SignTime ", " order by SignTime desc "},
-    {"现住址", 150, " order by Address ", " order by Address desc "},
-    {"籍贯", 150, " order by HomeTown ", " order by HomeTown desc "},
-    {"介绍人", 64, " order by Reference ", " order by Reference desc "},
-    {"病情", 140, nullptr, nullptr},
-    {"GJ", 65, " order by IsBuy ", " order by IsBuy desc "},
-    {"办卡日期", 130, " order by Employee.CreateTime ", " order by Employee.CreateTime desc "},
-    {"签到序号", 64, nullptr, nullptr},
-    {"分店编号", 64, nullptr, nullptr},
-    {"签到方式", 64, nullptr, nullptr},
+// Per column, the order a click on its header sets (ascending, descending); null keeps the order.
+const std::pair<const char*, const char*> kOrders[] = {
+    {" order by Employee.CardId ", " order by Employee.CardId desc "},
+    {" order by Employee.Name ", " order by Employee.Name desc "},
+    {" order by DepName ", " order by DepName desc "},
+    {" order by Mobile ", " order by Mobile desc "},
+    {" order by Num ", " order by Num desc "},
+    {" order by MeetingId ", " order by MeetingId desc "},
+    {" order by SignTime ", " order by SignTime desc "},
+    {" order by Address ", " order by Address desc "},
+    {" order by HomeTown ", " order by HomeTown desc "},
+    {" order by Reference ", " order by Reference desc "},
+    {nullptr, nullptr},
+    {" order by IsBuy ", " order by IsBuy desc "},
+    {" order by Employee.CreateTime ", " order by Employee.CreateTime desc "},
+    {nullptr, nullptr},
+    {nullptr, nullptr},
+    {nullptr, nullptr},
 };
+static_assert(std::size(kOrders) == std::size(kColumns));
 
 const QString kListHead = QStringLiteral(
     "select employee.cardid,Name,DepName,Mobile,Num,IsBuy,address,Hometown,employee.shopno,Reference,His,"
@@ -58,12 +72,6 @@ const QString kExportHead = QStringLiteral(
     "SignLog.MeetingId+1 as 签到场次,employee.remark as 备注,Signlog.Number as 签到序号,"
     "employee.shopno as 分店编号 from (Employee inner join Department on department.id=employee.depid) "
     "inner join signlog on signlog.cardid=employee.cardid where ");
-
-QStringList Headers() {
-    QStringList headers;
-    for (const Column& c : kColumns) headers << QString::fromUtf8(c.header);
-    return headers;
-}
 
 PagedWindowStyle DetailStyle() {
     PagedWindowStyle style;
@@ -86,10 +94,10 @@ QString SignWayText(const TField& field) {
 
 }  // namespace
 
-TfrmSignDetailLog::TfrmSignDetailLog(QWidget* owner) : TPagedWindow(owner, Headers(), DetailStyle()) { Build(); }
+TfrmSignDetailLog::TfrmSignDetailLog(QWidget* owner) : TPagedWindow(owner, kColumns, DetailStyle()) { Build(); }
 
 TfrmSignDetailLog::TfrmSignDetailLog(QWidget* owner, QWidget* parent)
-    : TPagedWindow(owner, parent, Headers(), DetailStyle()) {
+    : TPagedWindow(owner, parent, kColumns, DetailStyle()) {
     Build();
 }
 
@@ -118,7 +126,6 @@ void TfrmSignDetailLog::Build() {
 }
 
 void TfrmSignDetailLog::FormShow() {
-    for (int c = 0; c < int(std::size(kColumns)); ++c) ListGrid->setColumnWidth(c, kColumns[c].width);
     condition.clear();
     conditionorder.clear();
     okorder = false;
@@ -158,8 +165,8 @@ QString TfrmSignDetailLog::ReadFailureMessage() const {
 }
 
 void TfrmSignDetailLog::ListGridMouseDown(int column) {
-    if (column >= 0 && column < int(std::size(kColumns)) && kColumns[column].ascending)
-        conditionorder = QString::fromLatin1(okorder ? kColumns[column].ascending : kColumns[column].descending);
+    if (column >= 0 && column < int(std::size(kOrders)) && kOrders[column].first)
+        conditionorder = QString::fromLatin1(okorder ? kOrders[column].first : kOrders[column].second);
     showSmsLogList();
     okorder = !okorder;
 }

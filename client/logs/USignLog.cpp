@@ -20,23 +20,11 @@ REGISTER_FORM_CLASS(TfrmSignLog, 16);
 
 namespace {
 
-struct Column {
-    const char* header;
-    int width;
-};
-
 constexpr int kRecentColumn = 5;
 constexpr int kCreateTimeColumn = 11;
-const Column kColumns[] = {{"卡号", 64},   {"姓名", 64},     {"类别", 64},     {"手机号码", 100}, {"签到次数", 64},
+const GridColumn kColumns[] = {{"卡号", 64},   {"姓名", 64},     {"类别", 64},     {"手机号码", 100}, {"签到次数", 64},
                            {"", 100},      {"GJ", 64},       {"现住址", 140},  {"籍贯", 140},     {"介绍人", 64},
                            {"病情", 140},  {"办卡日期", 130}, {"分店编号", 64}};
-
-QStringList Headers() {
-    QStringList headers;
-    for (const Column& c : kColumns) headers << QString::fromUtf8(c.header);
-    headers[kRecentColumn] = RecentSignInsHeading("30");
-    return headers;
-}
 
 PagedWindowStyle SummaryStyle() {
     PagedWindowStyle style;
@@ -55,9 +43,9 @@ QPushButton* NewButton(QWidget* parent, const char* name, const QString& caption
 
 }  // namespace
 
-TfrmSignLog::TfrmSignLog(QWidget* owner) : TPagedWindow(owner, Headers(), SummaryStyle()) { Build(); }
+TfrmSignLog::TfrmSignLog(QWidget* owner) : TPagedWindow(owner, kColumns, SummaryStyle()) { Build(); }
 
-TfrmSignLog::TfrmSignLog(QWidget* owner, QWidget* parent) : TPagedWindow(owner, parent, Headers(), SummaryStyle()) {
+TfrmSignLog::TfrmSignLog(QWidget* owner, QWidget* parent) : TPagedWindow(owner, parent, kColumns, SummaryStyle()) {
     Build();
 }
 
@@ -101,10 +89,10 @@ void TfrmSignLog::Build() {
     connect(btn2, &QPushButton::clicked, this, &TfrmSignLog::btn2Click);
     connect(btn3, &QPushButton::clicked, this, &TfrmSignLog::btn3Click);
     connect(ListGrid, &QTableWidget::cellClicked, this, &TfrmSignLog::ListGridClick);
+    RefreshHeader();
 }
 
 void TfrmSignLog::FormShow() {
-    for (int c = 0; c < int(std::size(kColumns)); ++c) ListGrid->setColumnWidth(c, kColumns[c].width);
     edt1->setText(QStringLiteral("30"));
     days = 30;
     condition1.clear();

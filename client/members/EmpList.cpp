@@ -4,12 +4,12 @@
 #include "app/Main.h"
 #include "app/MessageBox.h"
 #include "app/Rights.h"
+#include "app/StringGrid.h"
 #include "data/QuotedStr.h"
 #include "members/AddEmp.h"
 #include "members/CustomField.h"
 #include "members/CustomFieldColumns.h"
 #include "members/EmpListQueries.h"
-#include "app/StringGrid.h"
 #include "shared/AddPoint.h"
 #include "shared/Exchangpoint.h"
 
@@ -33,12 +33,7 @@ namespace {
 const QString kHint = QStringLiteral("提示");
 const QString kEditorTab = QStringLiteral("新增客户信息");
 
-struct Column {
-    const char* header;
-    int width;
-};
-
-const Column kColumns[] = {{"序号", 50},  {"卡号", 68},     {"卡面编号", 67},  {"类别", 61},
+const GridColumn kColumns[] = {{"序号", 50},  {"卡号", 68},     {"卡面编号", 67},  {"类别", 61},
                            {"姓名", 70},  {"性别", 40},     {"年龄", 50},      {"签到次数", 70},
                            {"积分", 70},  {"会员等级", 70}, {"电话号码", 100}, {"介绍人", 80},
                            {"住址", 180}, {"备注", 120},    {"加入时间", 130}, {"分店编号", 60}};
@@ -94,17 +89,11 @@ PagedWindowStyle ListStyle() {
     return style;
 }
 
-QStringList FixedHeaders() {
-    QStringList headers;
-    for (const Column& c : kColumns) headers << QString::fromUtf8(c.header);
-    return headers;
-}
-
 }  // namespace
 
-TfrmEmpList::TfrmEmpList(QWidget* owner) : TPagedWindow(owner, FixedHeaders(), ListStyle()) { Build(); }
+TfrmEmpList::TfrmEmpList(QWidget* owner) : TPagedWindow(owner, kColumns, ListStyle()) { Build(); }
 
-TfrmEmpList::TfrmEmpList(QWidget* owner, QWidget* parent) : TPagedWindow(owner, parent, FixedHeaders(), ListStyle()) {
+TfrmEmpList::TfrmEmpList(QWidget* owner, QWidget* parent) : TPagedWindow(owner, parent, kColumns, ListStyle()) {
     Build();
 }
 
@@ -213,10 +202,7 @@ void TfrmEmpList::FormShow() {
     TreeviewShow();
     FillFieldCbb();
     ListGrid1->setColumnCount(kFixedColumns);
-    for (int c = 0; c < kFixedColumns; ++c) {
-        ListGrid1->setHorizontalHeaderItem(c, new QTableWidgetItem(QString::fromUtf8(kColumns[c].header)));
-        ListGrid1->setColumnWidth(c, kColumns[c].width);
-    }
+    SetColumns(ListGrid1, kColumns);
     if (cds2.Active()) {
         ListGrid1->setColumnCount(kFixedColumns + cds2.RecordCount());
         int c = kFixedColumns;

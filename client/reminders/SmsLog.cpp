@@ -12,20 +12,14 @@ REGISTER_FORM_CLASS(TfrmSmsLog, 25);
 
 namespace {
 
-const std::pair<const char*, int> kColumns[] = {{"序号", 55},      {"客户姓名", 75}, {"手机号码", 117},
+const GridColumn kColumns[] = {{"序号", 55},      {"客户姓名", 75}, {"手机号码", 117},
                                                 {"短信内容", 387}, {"发送时间", 125}, {"数量", 70}};
-
-QStringList Headers() {
-    QStringList headers;
-    for (const auto& [header, width] : kColumns) headers << QString::fromUtf8(header);
-    return headers;
-}
 
 }  // namespace
 
-TfrmSmsLog::TfrmSmsLog(QWidget* owner) : TPagedWindow(owner, Headers(), {}) { Build(); }
+TfrmSmsLog::TfrmSmsLog(QWidget* owner) : TPagedWindow(owner, kColumns, {}) { Build(); }
 
-TfrmSmsLog::TfrmSmsLog(QWidget* owner, QWidget* parent) : TPagedWindow(owner, parent, Headers(), {}) { Build(); }
+TfrmSmsLog::TfrmSmsLog(QWidget* owner, QWidget* parent) : TPagedWindow(owner, parent, kColumns, {}) { Build(); }
 
 void TfrmSmsLog::Build() {
     setWindowTitle(QStringLiteral("短信发送记录"));
@@ -40,7 +34,6 @@ void TfrmSmsLog::Build() {
 }
 
 void TfrmSmsLog::FormShow() {
-    for (int c = 0; c < int(std::size(kColumns)); ++c) ListGrid->setColumnWidth(c, kColumns[c].second);
     TPagedWindow::FormShow();
 }
 

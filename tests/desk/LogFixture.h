@@ -5,6 +5,7 @@
 // exchanges, their manual point changes and the SMS batches sent. The clock stands
 // at 2026-06-15 10:00, so the 15th is today.
 #include "DeskFixture.h"
+#include "ExportProbe.h"
 #include "app/PagedGrid.h"
 #include "data/QBParcel.h"
 
@@ -23,21 +24,6 @@ inline const QString kOddGift = QStringLiteral("伞'\\");
 inline QStringList HostileValues() {
     return {QStringLiteral("'"), QStringLiteral("\\"), QStringLiteral("' or '1'='1"), QStringLiteral("x'\\").repeated(100)};
 }
-
-// A log window whose save dialog the test answers.
-template <class Window>
-class Probe : public Window {
-public:
-    Probe() : Window(nullptr) {}
-    QString exportTo;  // empty: the operator cancels
-    QString proposed;
-
-protected:
-    QString ChooseExportFile(const QString& proposedName, const QString&) override {
-        proposed = proposedName;
-        return exportTo;
-    }
-};
 
 class LogTest : public DeskTest {
 protected:

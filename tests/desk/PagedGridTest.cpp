@@ -11,10 +11,12 @@
 
 namespace {
 
+const GridColumn kColumns[] = {{"卡号", 64}, {"序号", 64}};
+
 // A list of today's sign-in numbers, in order.
 class TProbeLog : public TPagedWindow {
 public:
-    TProbeLog() : TPagedWindow(nullptr, {QStringLiteral("卡号"), QStringLiteral("序号")}, {.withTotalRecord = true}) {}
+    TProbeLog() : TPagedWindow(nullptr, kColumns, {.withTotalRecord = true}) {}
     QString select = "select CardId,number from SignLog order by number";
     int fetches = 0;
     QString exportTo;          // what the save dialog answers; empty: cancelled

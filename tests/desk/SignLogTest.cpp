@@ -1,6 +1,7 @@
 // The sign-in summary against the real server: recent counts by day window,
 // branch scope, the advanced search (hostile texts too), the export and the chart.
 #include "DeskFixture.h"
+#include "ExportProbe.h"
 #include "WorksheetCells.h"
 
 #include "logs/SignInChart.h"
@@ -17,19 +18,7 @@ namespace {
 const QString kRefused = QStringLiteral("对不起，您的账号操作权限不足，请联系系统管理员！");
 const QString kBadDays = QStringLiteral("对不起，输入查询天数错误，应该大于0的整数！");
 
-// The summary with the save dialog answered by the test.
-class ProbeSummary : public TfrmSignLog {
-public:
-    ProbeSummary() : TfrmSignLog(nullptr) {}
-    QString exportTo;  // empty: the operator cancels
-    QString proposed;
-
-protected:
-    QString ChooseExportFile(const QString& proposedName, const QString&) override {
-        proposed = proposedName;
-        return exportTo;
-    }
-};
+using ProbeSummary = Probe<TfrmSignLog>;
 
 // Today is 2026-06-15. Two branches ("00" and "03"), two categories, sign-ins in
 // two meetings on days 0, 1, 5, 29, 30 and 45 before today, and a member of a

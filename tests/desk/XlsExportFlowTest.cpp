@@ -12,10 +12,12 @@
 
 namespace {
 
+const GridColumn kColumns[] = {{"姓名", 64}};
+
 // A paged window reduced to its export; the save dialog answers `exportTo`.
 class TExportingWindow : public TPagedWindow {
 public:
-    TExportingWindow() : TPagedWindow(nullptr, {QStringLiteral("姓名")}, {}) {}
+    TExportingWindow() : TPagedWindow(nullptr, kColumns, {}) {}
     QString exportTo;
 
 protected:
