@@ -50,6 +50,8 @@ public:
         return received;
     }
 
+    int fd() const { return fd_; }
+
     // Whether the server has answered or closed the connection by now.
     bool heardFrom() const {
         pollfd p{fd_, POLLIN, 0};
@@ -241,17 +243,26 @@ TEST_F(WebPortTest, SilentAndSlowClientsHoldUpNoDownload) {
 
 TEST_F(WebPortTest, IdleConnectionsAreClosedAndOneAddressTakesNoMoreThanItsShare) {
     const server::WebLimits limits;
-    std::vector<std::unique_ptr<RawConnection>> held;
-    for (unsigned i = 0; i < limits.connectionsPerAddress; ++i)
-        held.push_back(std::make_unique<RawConnection>(server.webPort()));
-    // One more from the same address is closed at once, unanswered.
-    RawConnection extra(server.webPort());
-    extra.send("GET /update/Update.ini HTTP/1.0\r\n\r\n");
-    EXPECT_EQ(extra.readToEnd(), "");
+    // One more than an address may hold, all silent. The server's threads accept them in
+    // no fixed order, so whichever it takes last is the one it refuses.
+    std::vector<std::unique_ptr<RawConnection>> connections;
+    for (unsigned i = 0; i <= limits.connectionsPerAddress; ++i)
+        connections.push_back(std::make_unique<RawConnection>(server.webPort()));
 
-    // The held connections say nothing: the server closes them after its idle time-out, unanswered.
-    for (auto& connection : held) EXPECT_EQ(connection->readToEnd(), "");
-    held.clear();
+    // The refusal comes at once, long before any idle time-out.
+    std::vector<pollfd> waiting;
+    for (const auto& connection : connections) waiting.push_back({connection->fd(), POLLIN, 0});
+    const auto halfIdle = std::chrono::duration_cast<std::chrono::milliseconds>(limits.idleTimeout) / 2;
+    ASSERT_GT(::poll(waiting.data(), waiting.size(), int(halfIdle.count())), 0) << "no connection refused";
+    std::vector<size_t> refused;
+    for (size_t i = 0; i < waiting.size(); ++i)
+        if (waiting[i].revents != 0) refused.push_back(i);
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(connections[refused[0]]->readToEnd(), "");
+
+    // The rest say nothing: the server closes them after its idle time-out, unanswered.
+    for (auto& connection : connections) EXPECT_EQ(connection->readToEnd(), "");
+    connections.clear();
     expectServerServesOn();
 }
 
