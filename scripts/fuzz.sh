@@ -23,11 +23,22 @@ for i in "${!targets[@]}"; do
   # New inputs that reach new code go to build-fuzz/corpus; the tree keeps only seeds and findings.
   mkdir -p "build-fuzz/corpus/$target" "fuzz/corpus/$target/regressions"
   echo "fuzzing $target for $((shares[i] > 0 ? shares[i] : 1)) s"
-  build-fuzz/bin/"$target" "build-fuzz/corpus/$target" "fuzz/corpus/$target/seeds" "fuzz/corpus/$target/regressions" \
+  # The run's chatter goes to a log; what it found is repeated at the end, where a CI
+  # log's tail shows it, with the input in Base64 so it can be kept from there too.
+  log="build-fuzz/$target.log"
+  if build-fuzz/bin/"$target" "build-fuzz/corpus/$target" "fuzz/corpus/$target/seeds" "fuzz/corpus/$target/regressions" \
     -max_total_time="$((shares[i] > 0 ? shares[i] : 1))" -timeout=10 -rss_limit_mb=1024 \
-    -artifact_prefix="fuzz/corpus/$target/regressions/" -print_final_stats=1 || failed+=("$target")
+    -artifact_prefix="fuzz/corpus/$target/regressions/" -print_final_stats=1 >"$log" 2>&1; then
+    grep -E '^(Done|stat::number_of_executed_units)' "$log" || true
+  else
+    failed+=("$target")
+  fi
 done
 if [ ${#failed[@]} -gt 0 ]; then
+  for target in "${failed[@]}"; do
+    echo "== $target found:" >&2
+    grep -E 'fault|ERROR|SUMMARY|Test unit written|Base64' "build-fuzz/$target.log" | cut -c1-2000 >&2 || tail -20 "build-fuzz/$target.log" >&2
+  done
   echo "fuzzing found faults in: ${failed[*]} (inputs in fuzz/corpus/<target>/regressions)" >&2
   exit 1
 fi

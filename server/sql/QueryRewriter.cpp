@@ -146,7 +146,10 @@ private:
         emit(name.text, returnsDateTime ? Spacing::None : name.before);
         emit(in_[open]);
         size_t argsBegin = open + 1;
-        if (takesDatePart) emitDatePart(name, in_[argsBegin++]);
+        if (takesDatePart) {
+            emitDatePart(name, argsBegin, close);
+            ++argsBegin;
+        }
         rewriteScope(argsBegin, close);
         emit(in_[close]);
         if (returnsDateTime) {
@@ -157,10 +160,12 @@ private:
         return close + 1;
     }
 
-    // SQL Server takes the date part as a bare word; the SQLite functions take it as text.
-    void emitDatePart(const Token& function, const Token& part) {
+    // SQL Server takes the date part as a bare word before the next argument; the
+    // SQLite functions take it as text.
+    void emitDatePart(const Token& function, size_t partIndex, size_t close) {
+        const Token& part = in_[partIndex];
         const auto parsed = part.kind == TokenKind::Identifier ? parseDatePart(part.text) : std::nullopt;
-        if (!parsed)
+        if (!parsed || partIndex + 1 >= close || !in_[partIndex + 1].isPunctuation(','))
             throw TranslateError::unsupported(toUpperAscii(function.text) + " date part " + std::string(part.text));
         emit(quoteLiteral(std::string(datePartName(*parsed))), part.before);
     }

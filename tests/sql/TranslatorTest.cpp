@@ -118,6 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
                     RejectionCase{"delete top (5) from t", "TOP outside SELECT"},
                     RejectionCase{"select datediff(week, a, b) from t", "DATEDIFF date part week"},
                     RejectionCase{"select dateadd(ms, 1, a) from t", "DATEADD date part ms"},
+                    RejectionCase{"select datediff(dd(), a, b) from t", "DATEDIFF date part dd"},
+                    RejectionCase{"select datepart(yy) from t", "DATEPART date part yy"},
                     RejectionCase{"select * from t where name like '[a-c]%'", "LIKE pattern with [ ]"},
                     RejectionCase{"alter table t alter column x varchar(10)", "ALTER TABLE"},
                     RejectionCase{"alter table t add x int", "ALTER TABLE"},

@@ -1,0 +1,1 @@
+SELECT Name FROM Employee WHERE DATEDIFF(dd(),DATEADD(yy,DATEDIFF(yy,birthday,GETDATE()),Birthday)) BETWEEN 0 AND 3 ORDER BY Id
