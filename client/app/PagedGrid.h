@@ -3,8 +3,8 @@
 // the paging procedure, the grid, the navigation bar and clearing the grid.
 // A window supplies its select, its columns and its read-failure message.
 #include "app/MessageBox.h"
+#include "app/ExportWindow.h"
 #include "app/StringGrid.h"
-#include "app/UBaseForm.h"
 #include "data/ClientDataSet.h"
 
 class QLabel;
@@ -30,7 +30,7 @@ struct PagedWindowStyle {
     QString goToCaption = QStringLiteral("操作提示");
 };
 
-class TPagedWindow : public Tmain {
+class TPagedWindow : public TExportWindow {
     Q_OBJECT
 public:
     // The column tables are the windows' static ones; every show restores their widths.
@@ -66,14 +66,7 @@ public:
     void btn8Click();
     void btn9Click();
 
-    // The shared export: rights position, file-name prefix, the select with
-    // headed columns; a dialog chooses the file.
-    void ExportToFile(int rightsPosition, const QString& prefix, const QString& exportSelect,
-                      const QString& filter = QStringLiteral("All Excel files (*.xls)*.xls"));
-
 protected:
-    // Asks where to save; empty when the operator cancels. Tests answer it themselves.
-    virtual QString ChooseExportFile(const QString& proposedName, const QString& filter);
     virtual QString SelectText() = 0;
     virtual void FillRow(int row, TClientDataSet& page) = 0;
     virtual QString ReadFailureMessage() const = 0;
