@@ -11,6 +11,7 @@
 #include "platform/SmsGateway.h"
 #include "reminders/MobileBatcher.h"
 #include "reminders/SmsPlaceholders.h"
+#include "reminders/SmsSender.h"
 
 #include <QApplication>
 #include <QComboBox>

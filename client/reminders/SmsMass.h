@@ -5,7 +5,6 @@
 // "{CardId}" or "{Name}" goes to each member in the member's own words. Every batch
 // the gateway accepts is one row of the SMS log.
 #include "app/UBaseForm.h"
-#include "reminders/SmsSender.h"
 
 #include <QList>
 #include <memory>
