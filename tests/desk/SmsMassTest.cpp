@@ -120,8 +120,10 @@ TEST_F(SmsMass, TwoHundredFiftyNumbersGoAsBatchesOf100_100And50EachLogged) {
     w->mmoMobilelist->setPlainText(lines.join('\n'));
     w->mmoContent->setPlainText("  周六活动，欢迎光临  ");
     int progressSeen = -1;
+    QString busyText;
     gateway.reply = [&](const RecordingGateway::Call& c) {
         progressSeen = w->FtempGauge ? w->FtempGauge->value() : -1;
+        if (w->FProgressForm) busyText = w->FProgressForm->findChild<QLabel*>()->text();
         EXPECT_FALSE(w->btn1->isEnabled()) << "no second start while sending";
         EXPECT_FALSE(w->btn3->isEnabled()) << "nor a start from the other page";
         return QString("000/Send:%1/Consumption").arg(c.mobiles.split(',').size());
@@ -140,6 +142,7 @@ TEST_F(SmsMass, TwoHundredFiftyNumbersGoAsBatchesOf100_100And50EachLogged) {
         EXPECT_EQ(call.sendTime, "");
     }
     EXPECT_EQ(progressSeen, 100);
+    EXPECT_EQ(busyText, "正在发送短信，请稍候......");
     const QStringList rows = logged();
     ASSERT_EQ(rows.size(), 3);
     EXPECT_EQ(rows[0], "会员群发|会员群发|" + gateway.calls[0].mobiles + "|周六活动，欢迎光临|100");
