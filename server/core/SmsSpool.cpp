@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <cstring>
 #include <ctime>
@@ -39,7 +40,9 @@ SmsSpool::SmsSpool(std::filesystem::path dataDir) : dir_(std::move(dataDir) / "s
 
 std::string SmsSpool::keep(const SmsBatch& batch, int64_t chargedFen, int64_t balanceAfterFen) const {
     createOwnerOnlyDirectories(dir_);
-    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    const auto clock = std::chrono::system_clock::now();
+    const std::time_t now = std::chrono::system_clock::to_time_t(clock);
+    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(clock.time_since_epoch()).count() % 1000000;
     std::string text = "time: " + localTime("%Y-%m-%d %H:%M:%S", now) + "\naccount: " + batch.account +
                        "\nsend time: " + (batch.sendTime.empty() ? "at once" : batch.sendTime) +
                        "\nmessages: " + std::to_string(batch.mobiles.size()) + "\ncharged: " + formatFen(chargedFen) +
@@ -47,9 +50,12 @@ std::string SmsSpool::keep(const SmsBatch& batch, int64_t chargedFen, int64_t ba
     for (const std::string& mobile : batch.mobiles) text += "  " + mobile + "\n";
     text += "message:\n" + batch.message + "\n";
 
-    // Named by time first, so that a listing shows the batches in order.
+    // Named by the time to the microsecond first, so that a listing shows the batches in
+    // order: they are kept one at a time, under the accounts' lock.
+    char fraction[8];
+    std::snprintf(fraction, sizeof fraction, ".%06lld", static_cast<long long>(micros));
     for (int attempt = 0; attempt < 8; ++attempt) {
-        const std::string name = localTime("%Y%m%d-%H%M%S", now) + "-" + randomHex() + ".txt";
+        const std::string name = localTime("%Y%m%d-%H%M%S", now) + fraction + "-" + randomHex() + ".txt";
         const auto path = dir_ / name;
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd < 0 && errno == EEXIST) continue;
