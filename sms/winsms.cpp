@@ -7,7 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include <regex>
+#include <algorithm>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -84,9 +85,20 @@ json askGateway(const std::string& path, const json& request) {
     return reply;
 }
 
-std::string textOf(const json& reply, const char* name) {
+// Digits, perhaps with a decimal point between them: an amount a desk can read.
+bool isAmount(const std::string& text) {
+    const size_t point = text.find('.');
+    const auto digits = [](std::string_view part) {
+        return !part.empty() && part.size() <= 15 &&
+               std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    const std::string_view whole(text);
+    return point == std::string::npos ? digits(whole) : digits(whole.substr(0, point)) && digits(whole.substr(point + 1));
+}
+
+std::string amountOf(const json& reply, const char* name) {
     const auto found = reply.find(name);
-    if (found == reply.end() || !found->is_string() || !std::regex_match(found->get<std::string>(), std::regex("[0-9]+(\\.[0-9]+)?")))
+    if (found == reply.end() || !found->is_string() || !isAmount(found->get<std::string>()))
         throw Refusal{kBadAnswer, std::string("短信网关的应答缺少 ") + name};
     return *found;
 }
@@ -110,7 +122,7 @@ extern "C" const char* Sendsms(const char* account, const char* password, const 
         if (sent == reply.end() || !sent->is_number_unsigned())
             throw Refusal{kBadAnswer, "短信网关的应答缺少 sent"};
         return handedBack("000/Send:" + std::to_string(sent->get<unsigned long>()) +
-                          "/Consumption:" + textOf(reply, "consumption") + "/Balance:" + textOf(reply, "balance") +
+                          "/Consumption:" + amountOf(reply, "consumption") + "/Balance:" + amountOf(reply, "balance") +
                           "/Batch:" + reply.value("batch", std::string()));
     } catch (const Refusal& refusal) {
         return handedBack(refusal.code + "/" + refusal.why);
@@ -122,7 +134,7 @@ extern "C" const char* Sendsms(const char* account, const char* password, const 
 extern "C" const char* Remoney(const char* account, const char* password) {
     try {
         const json request{{"account", utf8Argument(account, "账号")}, {"password", utf8Argument(password, "密码")}};
-        return handedBack(textOf(askGateway("balance", request), "balance"));
+        return handedBack(amountOf(askGateway("balance", request), "balance"));
     } catch (const Refusal& refusal) {
         // Never a number a desk could take for a balance.
         return handedBack("-" + refusal.code + "/" + refusal.why);

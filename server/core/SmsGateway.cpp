@@ -4,7 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include <regex>
+#include <algorithm>
+#include <string_view>
 
 namespace quorvel::server {
 namespace {
@@ -34,9 +35,21 @@ const std::string& textField(const json& request, const char* name, bool require
     return found->get_ref<const std::string&>();
 }
 
-bool isMobile(const std::string& number) {
-    static const std::regex rule("\\+?[0-9]{5,20}");
-    return std::regex_match(number, rule);
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// 5 to 20 digits, perhaps after a '+'.
+bool isMobile(std::string_view number) {
+    if (!number.empty() && number[0] == '+') number.remove_prefix(1);
+    return number.size() >= 5 && number.size() <= 20 && std::all_of(number.begin(), number.end(), isDigit);
+}
+
+// "yyyy-MM-dd HH:mm" by its shape; the gateway keeps it as given.
+bool isSendTime(std::string_view text) {
+    static constexpr std::string_view shape = "0000-00-00 00:00";
+    if (text.size() != shape.size()) return false;
+    for (size_t i = 0; i < shape.size(); ++i)
+        if (shape[i] == '0' ? !isDigit(text[i]) : text[i] != shape[i]) return false;
+    return true;
 }
 
 SmsBatch batchOf(const json& request) {
@@ -45,8 +58,7 @@ SmsBatch batchOf(const json& request) {
     batch.message = textField(request, "message");
     batch.sendTime = textField(request, "sendTime", false);
     if (batch.message.empty()) throw Refusal{"103", "请求无效：短信内容为空"};
-    static const std::regex sendTime("[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}");
-    if (!batch.sendTime.empty() && !std::regex_match(batch.sendTime, sendTime))
+    if (!batch.sendTime.empty() && !isSendTime(batch.sendTime))
         throw Refusal{"103", "请求无效：发送时间应为 yyyy-MM-dd HH:mm"};
     const auto mobiles = request.find("mobiles");
     if (mobiles == request.end() || !mobiles->is_array() || mobiles->empty())
@@ -54,9 +66,10 @@ SmsBatch batchOf(const json& request) {
     if (mobiles->size() > SmsGateway::kMostNumbers)
         throw Refusal{"103", "请求无效：一次最多 " + std::to_string(SmsGateway::kMostNumbers) + " 个号码"};
     for (const json& mobile : *mobiles) {
-        if (!mobile.is_string() || !isMobile(mobile.get<std::string>()))
-            throw Refusal{"103", "请求无效：号码 " + (mobile.is_string() ? mobile.get<std::string>() : mobile.dump()) +
-                                     " 不是手机号码"};
+        // Only a text is echoed: anything else may be nested deeper than is worth printing.
+        if (!mobile.is_string()) throw Refusal{"103", "请求无效：号码应为文本"};
+        if (!isMobile(mobile.get<std::string>()))
+            throw Refusal{"103", "请求无效：号码 " + mobile.get<std::string>() + " 不是手机号码"};
         batch.mobiles.push_back(mobile.get<std::string>());
     }
     return batch;

@@ -203,6 +203,58 @@ TEST_F(GatewayTest, WrongPasswordsInARowAreSlowedDownAsAtSignOn) {
     EXPECT_PRED2(startsWith, library.sendsms(kAccount, kPassword, "13800000000", "hi"), "000/Send:1/");
 }
 
+// One POST of body to the web port, as any client could send it; the reply's status line and body.
+std::pair<std::string, std::string> postRaw(int port, const std::string& path, const std::string& body) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    ::inet_pton(AF_INET, "127.0.0.1", &addr.sin_addr);
+    EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    const std::string request = "POST " + path + " HTTP/1.0\r\nContent-Length: " + std::to_string(body.size()) +
+                                "\r\n\r\n" + body;
+    ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    std::string reply;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::recv(fd, buffer, sizeof buffer, 0)) > 0) reply.append(buffer, static_cast<size_t>(n));
+    ::close(fd);
+    const size_t end = reply.find("\r\n\r\n");
+    if (end == std::string::npos) return {reply, ""};
+    return {reply.substr(0, reply.find("\r\n")), reply.substr(end + 4)};
+}
+
+TEST_F(GatewayTest, HostileBodiesAreRefusedAndTheGatewayLivesOn) {
+    const std::string signedIn = std::string("{\"account\":\"") + kAccount + "\",\"password\":\"gw pass 'one'\",";
+    struct Case {
+        std::string what, path, body, status, reply;
+    };
+    const Case cases[] = {
+        {"no JSON", "/sms/send", "account=shop-01", "HTTP/1.0 400 Bad Request", "\"code\":\"103\""},
+        {"a list, not an object", "/sms/send", "[1,2]", "HTTP/1.0 200 OK", "\"code\":\"103\""},
+        {"a message that is not UTF-8", "/sms/send",
+         signedIn + "\"mobiles\":[\"13800000000\"],\"message\":\"\xff\xfe\"}", "HTTP/1.0 400 Bad Request",
+         "\"code\":\"103\""},
+        {"numbers nested 20,000 deep", "/sms/send",
+         signedIn + "\"mobiles\":" + std::string(20000, '[') + std::string(20000, ']') + ",\"message\":\"x\"}",
+         "HTTP/1.0 200 OK", "\"code\":\"103\",\"message\":\"请求无效：号码应为文本\""},
+        {"a number of 60,000 digits", "/sms/send",
+         signedIn + "\"mobiles\":[\"" + std::string(60000, '1') + "\"],\"message\":\"x\"}", "HTTP/1.0 200 OK",
+         "\"code\":\"103\""},
+        {"a password that is a number", "/sms/balance", "{\"account\":\"shop-01\",\"password\":1}", "HTTP/1.0 200 OK",
+         "\"code\":\"103\""},
+        {"a path the gateway does not serve", "/sms/other", signedIn + "\"x\":1}", "HTTP/1.0 404 Not Found", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto [status, body] = postRaw(server.webPort(), c.path, c.body);
+        EXPECT_EQ(status, c.status);
+        EXPECT_NE(body.find(c.reply), std::string::npos) << body;
+    }
+    EXPECT_TRUE(spool().empty());
+    EXPECT_PRED2(startsWith, library.sendsms(kAccount, kPassword, "13800000000", "hi"), "000/Send:1/");
+}
+
 // A port nothing listens on: bound to find a free one, then let go.
 int closedPort() {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
