@@ -69,7 +69,7 @@ SmsBatch batchOf(const json& request) {
         // Only a text is echoed: anything else may be nested deeper than is worth printing.
         if (!mobile.is_string()) throw Refusal{"103", "请求无效：号码应为文本"};
         if (!isMobile(mobile.get<std::string>()))
-            throw Refusal{"103", "请求无效：号码 " + mobile.get<std::string>() + " 不是手机号码"};
+            throw Refusal{"103", "请求无效：号码 " + mobile.get<std::string>().substr(0, 24) + " 不是手机号码"};
         batch.mobiles.push_back(mobile.get<std::string>());
     }
     return batch;
