@@ -8,6 +8,8 @@ packages=(
   build-essential cmake pkg-config ninja-build
   libgrpc++-dev protobuf-compiler-grpc libprotobuf-dev protobuf-compiler
   libsqlite3-dev libmicrohttpd-dev
+  # the SMS gateway library speaks HTTP(S) with libcurl; it and the reference gateway read JSON
+  libcurl4-openssl-dev nlohmann-json3-dev
   # the server keeps passwords as PBKDF2 hashes (libcrypto)
   libssl-dev
   qt6-base-dev

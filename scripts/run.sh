@@ -11,7 +11,7 @@ umask 077
 data="$PWD/data"
 server_log="$data/server.log"
 mkdir -p "$data" && chmod 700 "$data"
-build/bin/quorvel-server --data-dir "$data" >"$server_log" 2>&1 &
+build/bin/quorvel-server --data-dir "$data" --sms-gateway >"$server_log" 2>&1 &
 server_pid=$!
 trap 'kill $server_pid 2>/dev/null; wait $server_pid 2>/dev/null || true' EXIT INT TERM
 

@@ -3,12 +3,15 @@
 #include "core/Database.h"
 #include "core/IntegrityCheck.h"
 #include "core/Server.h"
+#include "core/SmsAccounts.h"
+#include "core/SmsAmount.h"
 
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,8 +23,10 @@ const char* kUsage =
     "                      [--web-port N] [--init-password PW | --init-password-file FILE]\n"
     "                      [--transfer-key K | --transfer-key-file FILE] [--tls-cert FILE --tls-key FILE]\n"
     "                      [--password-iterations N]\n"
-    "                      [--statement-time-limit SECONDS]\n"
+    "                      [--statement-time-limit SECONDS] [--sms-gateway]\n"
     "       quorvel-server --check [--data-dir DIR]\n"
+    "       quorvel-server --sms-account NAME [--sms-password-file FILE] [--sms-balance YUAN]\n"
+    "                      [--data-dir DIR] [--password-iterations N]\n"
     "A port of 0 takes any free port. The first operator's password (used only when the\n"
     "database is created) and the transfer key may also come from the environment, as\n"
     "QUORVEL_INIT_PASSWORD and QUORVEL_TRANSFER_KEY, or from a file, so that they never\n"
@@ -31,7 +36,12 @@ const char* kUsage =
     "--statement-time-limit is the longest one call's statements may run (default 60);\n"
     "a call's own shorter time-out stops them sooner.\n"
     "--check runs SQLite's integrity check on the database with the server's collations and\n"
-    "functions, prints its report and exits 0 when it is \"ok\", 1 otherwise.\n";
+    "functions, prints its report and exits 0 when it is \"ok\", 1 otherwise.\n"
+    "--sms-gateway serves the reference SMS gateway on the web port at /sms/: it checks each\n"
+    "request's account, charges 0.10 a message and keeps every accepted batch in DATA/sms-spool/.\n"
+    "--sms-account creates or changes one of its accounts and exits: the password is the first\n"
+    "line of --sms-password-file or QUORVEL_SMS_PASSWORD (a new account needs one; without, the\n"
+    "stored one stays), --sms-balance sets the balance in yuan (a new account starts at 0).\n";
 
 [[noreturn]] void wrongUse(const std::string& message) {
     std::cerr << "quorvel-server: " << message << '\n';
@@ -61,6 +71,24 @@ std::string secretFromFile(const std::string& option, const std::string& file) {
     return secret;
 }
 
+// Accounts of the reference gateway change while it runs: the store locks each change.
+int setSmsAccount(const std::filesystem::path& dataDir, const std::string& name, const std::string& password,
+                  const std::string& balance, int passwordIterations) {
+    std::optional<int64_t> fen;
+    if (!balance.empty() && !(fen = quorvel::server::parseFen(balance)))
+        wrongUse("--sms-balance needs an amount in yuan such as 100 or 12.50, not '" + balance + "'");
+    try {
+        quorvel::server::SmsAccounts accounts(dataDir);
+        accounts.set(name, password, fen, passwordIterations);
+        std::cout << "quorvel-server: sms account " << name << " saved in "
+                  << std::filesystem::absolute(accounts.file()).string() << '\n';
+        return 0;
+    } catch (const std::exception& e) {
+        std::cerr << "quorvel-server: " << e.what() << '\n';
+        return 1;
+    }
+}
+
 // The stock sqlite3 shell cannot check a desk database: its indexes use our collations.
 int checkDatabase(const std::filesystem::path& dataDir) {
     try {
@@ -82,6 +110,7 @@ int main(int argc, char** argv) {
     if (const char* key = std::getenv("QUORVEL_TRANSFER_KEY"); key && *key) options.transferKey = key;
     if (const char* password = std::getenv("QUORVEL_INIT_PASSWORD")) options.initPassword = password;
     bool check = false;
+    std::string smsAccount, smsPassword, smsBalance;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         if (option == "--help" || option == "-h") {
@@ -90,6 +119,10 @@ int main(int argc, char** argv) {
         }
         if (option == "--check") {
             check = true;
+            continue;
+        }
+        if (option == "--sms-gateway") {
+            options.smsGateway = true;
             continue;
         }
         if (i + 1 >= argc) {
@@ -118,6 +151,12 @@ int main(int argc, char** argv) {
         else if (option == "--statement-time-limit")
             options.statementTimeLimit =
                 std::chrono::seconds(parseWhole(option, value, 1, 86400, "a number of seconds from 1 to 86400"));
+        else if (option == "--sms-account")
+            smsAccount = value;
+        else if (option == "--sms-password-file")
+            smsPassword = secretFromFile(option, value);
+        else if (option == "--sms-balance")
+            smsBalance = value;
         else if (option == "--tls-cert")
             options.tlsCertificate = value;
         else if (option == "--tls-key")
@@ -133,6 +172,11 @@ int main(int argc, char** argv) {
     }
 
     if (check) return checkDatabase(options.dataDir);
+    if (const char* password = std::getenv("QUORVEL_SMS_PASSWORD"); password && smsPassword.empty() && !smsAccount.empty())
+        smsPassword = password;
+    if (!smsAccount.empty())
+        return setSmsAccount(options.dataDir, smsAccount, smsPassword, smsBalance, options.passwordIterations);
+    if (!smsPassword.empty() || !smsBalance.empty()) wrongUse("--sms-password-file and --sms-balance need --sms-account");
 
     // Stop cleanly on Ctrl-C or a service stop, so open transactions are rolled back.
     sigset_t signals;
@@ -156,6 +200,10 @@ int main(int argc, char** argv) {
     std::cout << "quorvel-server: listening on " << options.listen << " task port " << server.taskPort()
               << ", message port " << server.messagePort() << ", web port " << server.webPort() << ", data in "
               << std::filesystem::absolute(options.dataDir).string() << std::endl;
+    if (options.smsGateway)
+        std::cout << "quorvel-server: reference SMS gateway at http://" << options.listen << ":" << server.webPort()
+                  << "/sms/, batches kept in " << std::filesystem::absolute(options.dataDir / "sms-spool").string()
+                  << std::endl;
 
     int received = 0;
     sigwait(&signals, &received);

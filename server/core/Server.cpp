@@ -7,6 +7,7 @@
 #include "core/Schema.h"
 #include "core/SessionRegistry.h"
 #include "core/TaskService.h"
+#include "core/SmsGateway.h"
 #include "core/WebServer.h"
 
 #include <grpcpp/grpcpp.h>
@@ -82,6 +83,7 @@ struct Server::Impl {
     std::unique_ptr<TaskService> task;
     std::unique_ptr<MessageService> message;
     std::unique_ptr<grpc::Server> taskServer, messageServer;
+    std::unique_ptr<SmsGateway> smsGateway;
     std::unique_ptr<WebServer> web;
     int taskPort = 0, messagePort = 0;
     std::string generatedPassword;
@@ -133,7 +135,9 @@ void Server::start() {
     d.taskServer = listen(*d.task, d.options, d.options.taskPort, d.taskPort);
     d.messageServer = listen(*d.message, d.options, d.options.messagePort, d.messagePort);
     try {
-        d.web = std::make_unique<WebServer>(d.options.dataDir / "update", d.options.listen, d.options.webPort);
+        if (d.options.smsGateway) d.smsGateway = std::make_unique<SmsGateway>(d.options.dataDir, d.options.signOnClock);
+        d.web = std::make_unique<WebServer>(d.options.dataDir / "update", d.options.listen, d.options.webPort,
+                                            d.smsGateway.get());
     } catch (const std::exception& e) {
         throw StartError(e.what());
     }

@@ -14,6 +14,8 @@ struct ServerOptions {
     int taskPort = 5881;  // 0 picks a free port (tests)
     int messagePort = 5882;
     int webPort = 1880;
+    // The web port also serves the reference SMS gateway at /sms/.
+    bool smsGateway = false;
     std::string initPassword;  // first operator's password for a new database; empty: generated
     std::string transferKey;
     std::filesystem::path tlsCertificate;  // both set: the task and message ports speak TLS

@@ -2,7 +2,8 @@
 // An HTTP port on libmicrohttpd that anyone may reach: a pool of threads, so a
 // silent or slow client holds up no other; an idle time-out; connection limits in
 // all and per address; a bound on what a request line and its headers may take.
-// Each path prefix has its handler. GET and HEAD only; a HEAD gets no body.
+// Each path prefix has its handler: GET and HEAD (a HEAD gets no body), or POST with
+// a body up to the route's cap for routes that take one.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -25,17 +26,20 @@ struct WebLimits {
 };
 
 struct WebRequest {
-    std::string method;  // "GET" or "HEAD"
+    std::string method;  // "GET" or "HEAD", or "POST" on a route that takes a body
     // What follows the handler's prefix, percent-decoded; it never holds a NUL.
     std::string path;
+    std::string body;           // a POST's, never over its route's cap
+    std::string clientAddress;  // the peer's IPv4 address as text
 };
 
-// A status with either no body or the contents of an open file.
+// A status with no body, the contents of an open file, or a short text.
 class WebReply {
 public:
     explicit WebReply(int status) : status_(status) {}
     // 200 with the file's bytes; the reply owns the descriptor.
     static WebReply fileContents(int fd, uint64_t size);
+    static WebReply text(int status, std::string body, std::string contentType);
     WebReply(WebReply&& other) noexcept;
     WebReply& operator=(WebReply&&) = delete;
     WebReply(const WebReply&) = delete;
@@ -45,16 +49,23 @@ public:
     // Hands the descriptor over (-1 when there is no body).
     int releaseFile() { return std::exchange(fd_, -1); }
     uint64_t size() const { return size_; }
+    const std::string& text() const { return text_; }
+    const std::string& contentType() const { return contentType_; }
 
 private:
     int status_;
     int fd_ = -1;
     uint64_t size_ = 0;
+    std::string text_;
+    std::string contentType_ = "application/octet-stream";
 };
 
 struct WebRoute {
     std::string prefix;  // requests whose path starts with it; the longest matching prefix wins
     std::function<WebReply(const WebRequest&)> handler;
+    // Above 0 the route takes POST, and only POST, with a body of at most this many bytes;
+    // a longer one is refused with 413 as soon as its length is known.
+    size_t postBodyCap = 0;
 };
 
 class WebPort {
@@ -72,7 +83,10 @@ public:
 
 private:
     friend struct WebPortCallbacks;
-    WebReply answer(const std::string& method, const std::string& rawPath) const;
+    const WebRoute* routeFor(const std::string& rawPath) const;
+    // 0 when the route takes the method, else the status that refuses it.
+    static int refusal(const WebRoute* route, const std::string& method);
+    static WebReply answer(const WebRoute& route, WebRequest request, const std::string& rawPath);
 
     std::vector<WebRoute> routes_;
     int port_ = 0;

@@ -1,6 +1,7 @@
 #include "core/WebServer.h"
 
 #include "core/PlainFileName.h"
+#include "core/SmsGateway.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,10 +24,17 @@ WebReply updateFile(const std::filesystem::path& updateDir, const WebRequest& re
     return WebReply::fileContents(fd, static_cast<uint64_t>(file.st_size));
 }
 
+std::vector<WebRoute> routes(const std::filesystem::path& updateDir, SmsGateway* smsGateway) {
+    std::vector<WebRoute> routes{
+        {"/update/", [updateDir](const WebRequest& request) { return updateFile(updateDir, request); }}};
+    if (smsGateway) routes.push_back(smsGateway->route());
+    return routes;
+}
+
 }  // namespace
 
-WebServer::WebServer(const std::filesystem::path& updateDir, const std::string& address, int port)
-    : web_(address, port,
-           {{"/update/", [updateDir](const WebRequest& request) { return updateFile(updateDir, request); }}}) {}
+WebServer::WebServer(const std::filesystem::path& updateDir, const std::string& address, int port,
+                     SmsGateway* smsGateway)
+    : web_(address, port, routes(updateDir, smsGateway)) {}
 
 }  // namespace quorvel::server

@@ -1,6 +1,7 @@
 #pragma once
 // The server's web port: the files under DATA/update/ at /update/ (the desks'
-// update check reads /update/Update.ini), by GET and HEAD.
+// update check reads /update/Update.ini), by GET and HEAD; with a gateway, the
+// reference SMS gateway's requests at /sms/ by POST.
 #include "core/WebPort.h"
 
 #include <filesystem>
@@ -8,9 +9,13 @@
 
 namespace quorvel::server {
 
+class SmsGateway;
+
 class WebServer {
 public:
-    WebServer(const std::filesystem::path& updateDir, const std::string& address, int port);  // throws on bind failure
+    // Throws on bind failure. The gateway, when there is one, outlives the web server.
+    WebServer(const std::filesystem::path& updateDir, const std::string& address, int port,
+              SmsGateway* smsGateway = nullptr);
 
     int port() const { return web_.port(); }
     void stop() { web_.stop(); }

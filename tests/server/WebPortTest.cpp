@@ -14,6 +14,7 @@
 #include <chrono>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <tuple>
 
 namespace quorvel::testing {
@@ -264,6 +265,68 @@ TEST_F(WebPortTest, IdleConnectionsAreClosedAndOneAddressTakesNoMoreThanItsShare
     for (auto& connection : connections) EXPECT_EQ(connection->readToEnd(), "");
     connections.clear();
     expectServerServesOn();
+}
+
+// A route that takes POST gets the whole body, within its cap and not a byte past it.
+TEST(WebPortPostTest, BodiesReachTheRouteWhole_OverTheCapAreRefused) {
+    constexpr size_t cap = 1000;
+    std::vector<std::string> received;
+    std::mutex receivedLock;
+    server::WebPort port("127.0.0.1", 0,
+                         {{"/echo/",
+                           [&](const server::WebRequest& request) {
+                               std::lock_guard lock(receivedLock);
+                               received.push_back(request.method + " " + request.path + " " + request.body + " from " +
+                                                  request.clientAddress);
+                               return server::WebReply::text(200, "got " + std::to_string(request.body.size()),
+                                                             "text/plain");
+                           },
+                           cap}});
+    const auto post = [&](const std::string& path, const std::string& body) {
+        return "POST " + path + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Length: " +
+               std::to_string(body.size()) + "\r\n\r\n" + body;
+    };
+    const std::string full(cap, 'x');
+    struct Case {
+        std::string what, request;
+        int status;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"a short body", post("/echo/a%20b", "{\"k\":1}"), 200, "got 7"},
+        {"a body of exactly the cap", post("/echo/full", full), 200, "got 1000"},
+        {"a body in chunks",
+         "POST /echo/chunks HTTP/1.1\r\nHost: x\r\nConnection: close\r\nTransfer-Encoding: chunked\r\n\r\n"
+         "3\r\nabc\r\n4\r\ndefg\r\n0\r\n\r\n",
+         200, "got 7"},
+        {"a body one byte over the cap", post("/echo/over", full + "y"), 413, ""},
+        {"a gigabyte announced, never sent",
+         "POST /echo/big HTTP/1.1\r\nHost: x\r\nContent-Length: 1000000000\r\n\r\nsome", 413, ""},
+        {"chunks that pass the cap",
+         "POST /echo/chunks HTTP/1.1\r\nHost: x\r\nConnection: close\r\nTransfer-Encoding: chunked\r\n\r\n"
+         "3e8\r\n" + full + "\r\n1\r\nz\r\n0\r\n\r\n",
+         413, ""},
+        {"chunks that never stop, cut off unanswered",
+         "POST /echo/chunks HTTP/1.1\r\nHost: x\r\nConnection: close\r\nTransfer-Encoding: chunked\r\n\r\n" +
+             [&] {
+                 std::string chunks;
+                 for (int i = 0; i < 20; ++i) chunks += "3e8\r\n" + full + "\r\n";
+                 return chunks;
+             }(),
+         0, ""},
+        {"a GET on a route that takes POST", "GET /echo/a HTTP/1.0\r\n\r\n", 405, ""},
+        {"a POST nowhere", post("/other/a", "{}"), 405, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const HttpReply reply = converse(port.port(), c.request);
+        EXPECT_EQ(reply.status, c.status) << reply.statusLine;
+        EXPECT_EQ(reply.body, c.body);
+        if (c.status == 405) EXPECT_EQ(reply.header("allow"), c.what.find("GET") != std::string::npos ? "POST" : "GET, HEAD");
+    }
+    const std::vector<std::string> expected{"POST a b {\"k\":1} from 127.0.0.1", "POST full " + full + " from 127.0.0.1",
+                                            "POST chunks abcdefg from 127.0.0.1"};
+    EXPECT_EQ(received, expected);
 }
 
 }  // namespace
