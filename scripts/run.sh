@@ -11,6 +11,28 @@ umask 077
 data="$PWD/data"
 server_log="$data/server.log"
 mkdir -p "$data" && chmod 700 "$data"
+
+# The reference SMS gateway's account for this desk, made once with 100 yuan on it. Its
+# password is QUORVEL_SMS_PASSWORD when set, otherwise generated once and kept in
+# data/sms-password.txt; the desk's settings take both, as it passes them on every send.
+sms_account=quorvel-desk
+sms_password_file="$data/sms-password.txt"
+sms_password=${QUORVEL_SMS_PASSWORD:-}
+if [ -z "$sms_password" ] && [ -f "$sms_password_file" ]; then sms_password=$(head -n 1 "$sms_password_file"); fi
+if ! grep -q "^$sms_account"$'\t' "$data/sms-gateway/accounts" 2>/dev/null; then
+  if [ -z "$sms_password" ]; then
+    sms_password=$(head -c 15 /dev/urandom | base64 | tr '+/' 'xy')
+    printf '%s\n' "$sms_password" >"$sms_password_file"
+  fi
+  QUORVEL_SMS_PASSWORD=$sms_password build/bin/quorvel-server --data-dir "$data" \
+    --sms-account "$sms_account" --sms-balance 100
+fi
+desk_settings=build/bin/tovra.ini
+if [ -n "$sms_password" ] && [ -f "$desk_settings" ] && ! grep -qi '^\[sms\]' "$desk_settings"; then
+  chmod 600 "$desk_settings"
+  printf '\n[Sms]\nSmsSerialNumber=%s\nSmsPassword=%s\n' "$sms_account" "$sms_password" >>"$desk_settings"
+fi
+
 build/bin/quorvel-server --data-dir "$data" --sms-gateway >"$server_log" 2>&1 &
 server_pid=$!
 trap 'kill $server_pid 2>/dev/null; wait $server_pid 2>/dev/null || true' EXIT INT TERM
@@ -28,6 +50,9 @@ done
 cat "$server_log"
 if [ -f "$data/first-operator-password.txt" ]; then
   echo "First sign-on: account zq001, password in $data/first-operator-password.txt"
+fi
+if [ -f "$sms_password_file" ]; then
+  echo "SMS: gateway account $sms_account, password in $sms_password_file (also in $desk_settings, [Sms])"
 fi
 
 if [ ! -x build/bin/QuorvelDesk ]; then
