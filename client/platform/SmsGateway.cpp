@@ -1,6 +1,7 @@
 #include "platform/SmsGateway.h"
 
 #include "common/Gbk.h"
+#include "platform/SmsBalance.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -77,7 +78,10 @@ std::optional<QString> TWinSmsLibrary::Remoney(const QString& account, const QSt
     if (!Load(error)) return std::nullopt;
     const std::string a = Gbk(account), p = Gbk(password);
     const RemoneyFn balance = remoney_;
-    return RunOffTheUiThread([=] { return FromGbk(balance(a.c_str(), p.c_str())); });
+    const QString reply = RunOffTheUiThread([=] { return FromGbk(balance(a.c_str(), p.c_str())); });
+    if (IsSmsBalance(reply)) return reply;
+    error = reply.isEmpty() ? QStringLiteral("短信接口没有给出余额") : reply;
+    return std::nullopt;
 }
 
 ISmsGateway& ProgramSmsGateway() {

@@ -15,7 +15,8 @@ public:
     // library cannot be used.
     virtual std::optional<QString> Sendsms(const QString& account, const QString& password, const QString& mobiles,
                                            const QString& message, const QString& sendTime, QString& error) = 0;
-    // The account's balance as the gateway gives it (a decimal amount).
+    // The account's balance as the gateway gives it (a decimal amount); nothing, with
+    // `error` set to the reply or the reason, when the reply is no plain amount.
     virtual std::optional<QString> Remoney(const QString& account, const QString& password, QString& error) = 0;
 };
 

@@ -1,5 +1,6 @@
 // The SMS window's rules without a window: which numbers are mobile numbers, how
-// they gather into batches, what the gateway's reply says and the per-member text.
+// they gather into batches, what the gateway's replies say and the per-member text.
+#include "platform/SmsBalance.h"
 #include "reminders/MobileBatcher.h"
 #include "reminders/SmsPlaceholders.h"
 #include "reminders/SmsReply.h"
@@ -93,6 +94,16 @@ TEST(SmsReplies, AcceptedWhenTheReplyBeginsWith000CountedBetweenTheMarkers) {
     EXPECT_EQ(GetStringBetween("a[b]c]", "[", "]"), "b");
     EXPECT_EQ(GetStringBetween("]a[b", "[", "]"), "");
     EXPECT_EQ(GetStringBetween("abc", "[", "]"), "");
+}
+
+TEST(SmsReplies, OnlyAPlainDecimalAmountIsABalance) {
+    const std::pair<QString, bool> cases[] = {
+        {"12.30", true},  {"0", true},      {"0.00", true},    {"100000", true},  {"7.5", true},
+        {"", false},      {"-101/账号或密码错误", false},      {"-1.00", false},  {"+5", false},
+        {"12.", false},   {".5", false},    {"1.2.3", false},  {" 12.30", false}, {"12.30\n", false},
+        {"1e5", false},   {"12,30", false}, {"９.9", false},   {"000/Send:1", false},
+    };
+    for (const auto& [reply, balance] : cases) EXPECT_EQ(IsSmsBalance(reply), balance) << reply.toStdString();
 }
 
 TEST(SmsPlaceholders, EachMemberGetsTheirCardNumberAndName) {
