@@ -23,7 +23,10 @@
 
 class DeskTest : public ::testing::Test {
 protected:
-    DeskTest() : admin(server.address(), server.taskPort()), mainWindow(dir.path()) {
+    // adjustServer changes the server's options before it starts (its SMS gateway, say).
+    explicit DeskTest(const std::function<void(quorvel::server::ServerOptions&)>& adjustServer =
+                          [](quorvel::server::ServerOptions&) {})
+        : server(adjustServer), admin(server.address(), server.taskPort()), mainWindow(dir.path()) {
         admin.signOn("zq001", "test-pass", server.transferKey());
         mainWindow.s_DefaultDir = dir.path() + "/";
         mainWindow.s_NodeAddress = QString::fromStdString(server.address());

@@ -1,7 +1,8 @@
 // The SMS window against the real server, with a gateway that records each call and
-// answers as told: the batches of the free list and of a category's members, the
-// per-member messages, timed and immediate sends, what is logged for an accepted,
-// a refused and a marker-less reply, and the library missing.
+// answers as told: what the real gateway cannot show (the busy window while batches go
+// out, timed and immediate sends, a refusal of one member among many, a marker-less
+// acceptance) and the library missing. The real library and gateway end to end:
+// SmsGatewayEndToEndTest.cpp.
 #include "DeskFixture.h"
 
 #include "app/FormRegistry.h"
@@ -227,17 +228,12 @@ TEST_F(SmsMass, PlaceholdersGiveEachMemberTheirOwnMessageEachLoggedWhenAccepted)
     EXPECT_EQ(gateway.calls[0].mobiles, "13800000001,13800000002,13900000009");
 }
 
-TEST_F(SmsMass, ARefusalLogsNothingAMarkerlessAcceptanceLogsZeroAndQuotesStayIntact) {
+TEST_F(SmsMass, AMarkerlessAcceptanceLogsZeroAndTheMessageKeepsItsQuotes) {
     w->mmoMobilelist->setPlainText("13800000001\n13800000002");
     w->mmoContent->setPlainText("It's O'Brien's day \\o/ '); drop table SmsLog; --");
-    gateway.reply = [](const RecordingGateway::Call&) { return QString("-4 balance too low"); };
-    w->btn1Click();
-    EXPECT_EQ(gateway.calls.size(), 1);
-    EXPECT_EQ(logged(), QStringList{});
-    EXPECT_EQ(texts(), std::vector<QString>{"短信提交成功，请查询短信发送记录！"});
-
     gateway.reply = [](const RecordingGateway::Call&) { return QString("000"); };
     w->btn1Click();
+    EXPECT_EQ(texts(), std::vector<QString>{"短信提交成功，请查询短信发送记录！"});
     EXPECT_EQ(logged(), QStringList{"会员群发|会员群发|13800000001,13800000002|It's O'Brien's day \\o/ '); drop "
                                     "table SmsLog; --|0"});
 }

@@ -2,6 +2,7 @@
 // accepted is charged and spooled, what is refused leaves both alone, and no batch
 // ever reaches a gateway twice.
 #include "TestServer.h"
+#include "ReferenceSmsGateway.h"
 #include "WinsmsLibrary.h"
 #include "core/SmsAccounts.h"
 
@@ -45,12 +46,6 @@ std::string readFile(const std::filesystem::path& file) {
     return text.str();
 }
 
-// One spooled batch as an operator reads it.
-struct SpooledBatch {
-    std::string text;
-    std::vector<std::string> numbers;
-};
-
 class GatewayTest : public ::testing::Test {
 protected:
     GatewayTest()
@@ -59,31 +54,11 @@ protected:
               options.signOnClock = [this] { return now; };
           }) {
         server::SmsAccounts(server.dataDir()).set(kAccount, kPassword, 1000, 1);  // 10.00 yuan
-        WinsmsLibrary::useGateway(server.scratchDir() / "winsms.ini",
+        useSmsGateway(server.scratchDir() / "winsms.ini",
                                   "http://127.0.0.1:" + std::to_string(server.webPort()) + "/sms/");
     }
 
-    // The batches in the spool, oldest first.
-    std::vector<SpooledBatch> spool() const {
-        std::vector<std::filesystem::path> files;
-        const auto dir = server.dataDir() / "sms-spool";
-        if (std::filesystem::exists(dir))
-            for (const auto& entry : std::filesystem::directory_iterator(dir)) files.push_back(entry.path());
-        std::sort(files.begin(), files.end());
-        std::vector<SpooledBatch> batches;
-        for (const auto& file : files) {
-            SpooledBatch batch{readFile(file), {}};
-            std::istringstream lines(batch.text);
-            std::string line;
-            bool inNumbers = false;
-            while (std::getline(lines, line)) {
-                if (line == "numbers:" || line == "message:") inNumbers = line == "numbers:";
-                else if (inNumbers) batch.numbers.push_back(line.substr(line.find_first_not_of(' ')));
-            }
-            batches.push_back(batch);
-        }
-        return batches;
-    }
+    std::vector<SpooledBatch> spool() const { return spooledBatches(server.dataDir()); }
 
     // Everything the gateway keeps, to show a secret is nowhere in it.
     std::string everythingKept() const {
@@ -271,7 +246,7 @@ int closedPort() {
 TEST(GatewayFailureTest, AGatewayOutOfReachOrUnconfiguredIsRefusedClearly) {
     WinsmsLibrary library;
     const auto dir = std::filesystem::temp_directory_path();
-    WinsmsLibrary::useGateway(dir / "winsms-unreachable.ini", "http://127.0.0.1:" + std::to_string(closedPort()) + "/sms/");
+    useSmsGateway(dir / "winsms-unreachable.ini", "http://127.0.0.1:" + std::to_string(closedPort()) + "/sms/");
     EXPECT_PRED2(startsWith, library.sendsms("a", "b", "13800000000", "hi"), "901/无法连接短信网关：");
     EXPECT_PRED2(startsWith, library.remoney("a", "b"), "-901/无法连接短信网关：");
 
@@ -365,7 +340,7 @@ TEST(GatewayFailureTest, ARequestTheGatewayReceivedIsNeverSentAgain) {
         SCOPED_TRACE(c.what);
         WinsmsLibrary library;
         OneShotGateway gateway(c.reply, c.hold);
-        WinsmsLibrary::useGateway(ini, gateway.url(), 1);
+        useSmsGateway(ini, gateway.url(), 1);
         const std::string reply = library.sendsms("a", "secret-pw", "13800000000", "hi");
         EXPECT_PRED2(startsWith, reply, c.expected);
         EXPECT_EQ(reply.find("secret-pw"), std::string::npos);

@@ -1,6 +1,7 @@
 // The gateway's accounts as an administrator keeps them: quorvel-server --sms-account,
 // then the server started with --sms-gateway and reached through the library.
 #include "ServerProcess.h"
+#include "ReferenceSmsGateway.h"
 #include "WinsmsLibrary.h"
 
 #include <gtest/gtest.h>
@@ -61,7 +62,7 @@ TEST_F(SmsAccountCommand, AnAccountMadeOnTheCommandLineSendsThroughTheRunningGat
     const std::string url = output.substr(at + 25, output.find(',', at) - at - 25);
 
     WinsmsLibrary library;
-    WinsmsLibrary::useGateway(scratch_ / "winsms.ini", url);
+    useSmsGateway(scratch_ / "winsms.ini", url);
     EXPECT_EQ(library.remoney("shop-01", "first pw"), "-101/账号或密码错误");
     EXPECT_EQ(library.remoney("shop-01", "second pw"), "12.50");
     EXPECT_EQ(library.sendsms("shop-01", "second pw", "13800000000", "hi").rfind("000/Send:1/Consumption:0.10/Balance:12.40/", 0),

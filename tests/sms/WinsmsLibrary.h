@@ -1,6 +1,6 @@
 #pragma once
 // libwinsms loaded by name at run time, as the desk loads it, and the gateway it
-// talks to named by a winsms.ini of the test's own (through WINSMS_CONFIG).
+// talks to named by a winsms.ini of the test's own (ReferenceSmsGateway.h).
 #include "common/Gbk.h"
 
 #include <dlfcn.h>
@@ -8,7 +8,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace quorvel::testing {
@@ -30,12 +29,6 @@ public:
     }
     WinsmsLibrary(const WinsmsLibrary&) = delete;
     WinsmsLibrary& operator=(const WinsmsLibrary&) = delete;
-
-    // Points the library at url through a settings file written to file.
-    static void useGateway(const std::filesystem::path& file, const std::string& url, int timeoutSeconds = 15) {
-        std::ofstream(file) << "[Gateway]\nURL=" << url << "\nTimeout=" << timeoutSeconds << "\n";
-        ::setenv("WINSMS_CONFIG", file.c_str(), 1);
-    }
 
     // Arguments and reply in UTF-8 here, GBK across the library's boundary as the desk passes them.
     std::string sendsms(const std::string& account, const std::string& password, const std::string& mobiles,
