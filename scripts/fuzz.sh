@@ -37,7 +37,7 @@ done
 if [ ${#failed[@]} -gt 0 ]; then
   for target in "${failed[@]}"; do
     echo "== $target found:" >&2
-    grep -E 'fault|ERROR|SUMMARY|Test unit written|Base64' "build-fuzz/$target.log" | cut -c1-2000 >&2 || tail -20 "build-fuzz/$target.log" >&2
+    grep -aE 'fault|ERROR|SUMMARY|Test unit written|Base64' "build-fuzz/$target.log" | cut -c1-2000 >&2 || tail -20 "build-fuzz/$target.log" >&2
   done
   echo "fuzzing found faults in: ${failed[*]} (inputs in fuzz/corpus/<target>/regressions)" >&2
   exit 1

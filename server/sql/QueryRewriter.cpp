@@ -35,7 +35,15 @@ struct SelectScope {
     std::optional<std::string> limit;
     int selects = 0;
     bool setOperator = false;
+    bool fromList = false;  // between FROM and the clause after it, where commas separate table sources
 };
+
+// Words that end a FROM list at its own parenthesis level.
+bool endsFromList(const Token& token) {
+    for (const char* word : {"WHERE", "GROUP", "HAVING", "ORDER", "ON", "SELECT", "UNION", "EXCEPT", "INTERSECT"})
+        if (token.isWord(word)) return true;
+    return false;
+}
 
 class Rewriter {
 public:
@@ -82,14 +90,24 @@ private:
             emit(in_[close]);
             return close + 1;
         }
+        if (token.isWord("FROM")) scope.fromList = true;
+        if (endsFromList(token)) scope.fromList = false;
         if (token.isWord("SELECT")) return rewriteSelectHead(i, scope);
         if (token.isWord("TOP")) throw TranslateError::unsupported("TOP outside SELECT");
         if (token.isWord("UNION") || token.isWord("EXCEPT") || token.isWord("INTERSECT")) scope.setOperator = true;
         if (token.kind == TokenKind::Identifier && i + 1 < in_.size() && in_[i + 1].isPunctuation('(')) {
+            // SQL Server's scalar functions are no tables; SQLite would read this as one of its
+            // table-valued functions, and the rewritten date functions not at all.
+            if (i > 0 && isTableSourcePosition(in_[i - 1], scope))
+                throw TranslateError::unsupported("function call as a table source");
             if (auto next = rewriteFunctionCall(i)) return *next;
         }
         emitTranslated(token);
         return i + 1;
+    }
+
+    static bool isTableSourcePosition(const Token& previous, const SelectScope& scope) {
+        return previous.isWord("FROM") || previous.isWord("JOIN") || (scope.fromList && previous.isPunctuation(','));
     }
 
     void emitTranslated(const Token& token) {
