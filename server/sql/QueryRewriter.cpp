@@ -38,9 +38,10 @@ struct SelectScope {
     bool fromList = false;  // between FROM and the clause after it, where commas separate table sources
 };
 
-// Words that end a FROM list at its own parenthesis level.
+// Words that end a FROM list at its own parenthesis level. ON does not: a comma after
+// its condition starts the next table source.
 bool endsFromList(const Token& token) {
-    for (const char* word : {"WHERE", "GROUP", "HAVING", "ORDER", "ON", "SELECT", "UNION", "EXCEPT", "INTERSECT"})
+    for (const char* word : {"WHERE", "GROUP", "HAVING", "ORDER", "SELECT", "UNION", "EXCEPT", "INTERSECT"})
         if (token.isWord(word)) return true;
     return false;
 }
@@ -55,9 +56,11 @@ public:
     }
 
 private:
-    // Rewrites in_[begin, end), a range with balanced parentheses, as one select scope.
-    void rewriteScope(size_t begin, size_t end) {
+    // Rewrites in_[begin, end), a range with balanced parentheses, as one select scope;
+    // `tableList` when the parentheses stand where a table does (a subquery or a join list).
+    void rewriteScope(size_t begin, size_t end, bool tableList = false) {
         SelectScope scope;
+        scope.fromList = tableList;
         for (size_t i = begin; i < end;) i = rewriteAt(i, scope);
         if (!scope.limit) return;
         // A LIMIT at the end would cut the whole compound; SQL Server's TOP cuts only its own select.
@@ -86,7 +89,7 @@ private:
         if (token.isPunctuation('(')) {
             const size_t close = parentheses_.closing(i);
             emit(token);
-            rewriteScope(i + 1, close);
+            rewriteScope(i + 1, close, i > 0 && isTableSourcePosition(in_[i - 1], scope));
             emit(in_[close]);
             return close + 1;
         }
@@ -107,7 +110,8 @@ private:
     }
 
     static bool isTableSourcePosition(const Token& previous, const SelectScope& scope) {
-        return previous.isWord("FROM") || previous.isWord("JOIN") || (scope.fromList && previous.isPunctuation(','));
+        return previous.isWord("FROM") || previous.isWord("JOIN") ||
+               (scope.fromList && (previous.isPunctuation(',') || previous.isPunctuation('(')));
     }
 
     void emitTranslated(const Token& token) {
@@ -160,6 +164,7 @@ private:
 
         const size_t open = nameIndex + 1;
         const size_t close = parentheses_.closing(open);
+        if (returnsDateTime) rejectWhereNoExpressionFits(nameIndex, close);
         if (returnsDateTime) emit("(", name.before);
         emit(name.text, returnsDateTime ? Spacing::None : name.before);
         emit(in_[open]);
@@ -176,6 +181,16 @@ private:
             emit(")", Spacing::None);
         }
         return close + 1;
+    }
+
+    // A date-time result is rewritten as a parenthesised expression, which SQLite takes
+    // wherever a value goes, but not after a qualifier nor before a window clause.
+    void rejectWhereNoExpressionFits(size_t nameIndex, size_t close) {
+        const std::string name = toUpperAscii(in_[nameIndex].text);
+        if (nameIndex > 0 && in_[nameIndex - 1].isPunctuation('.'))
+            throw TranslateError::unsupported(name + " with a qualifier");
+        if (close + 1 < in_.size() && (in_[close + 1].isWord("OVER") || in_[close + 1].isWord("FILTER")))
+            throw TranslateError::unsupported(name + " as a window function");
     }
 
     // SQL Server takes the date part as a bare word before the next argument; the
