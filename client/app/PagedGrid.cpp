@@ -46,8 +46,7 @@ TPagedWindow::TPagedWindow(QWidget* owner, std::span<const GridColumn> columns, 
     Build();
 }
 
-TPagedWindow::TPagedWindow(QWidget* owner, QWidget* parent, std::span<const GridColumn> columns,
-                           PagedWindowStyle style)
+TPagedWindow::TPagedWindow(QWidget* owner, QWidget* parent, std::span<const GridColumn> columns, PagedWindowStyle style)
     : Tmain(owner, parent), columns_(columns), style_(std::move(style)) {
     Build();
 }
@@ -132,6 +131,16 @@ void TPagedWindow::Build() {
     connect(btn7, &QPushButton::clicked, this, &TPagedWindow::btn7Click);
     connect(btn8, &QPushButton::clicked, this, &TPagedWindow::btn8Click);
     connect(btn9, &QPushButton::clicked, this, &TPagedWindow::btn9Click);
+}
+
+void TPagedWindow::ShowPanelTitle(const QString& title) {
+    auto* label = new QLabel(title, pnl1);
+    label->setObjectName("lbl1");
+    label->setStyleSheet("font-weight: bold;");
+    auto* bar = new QHBoxLayout(pnl1);
+    bar->setContentsMargins(8, 4, 8, 4);
+    bar->addWidget(label);
+    bar->addStretch();
 }
 
 void TPagedWindow::FormShow() {

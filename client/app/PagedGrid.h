@@ -72,6 +72,8 @@ public:
                       const QString& filter = QStringLiteral("All Excel files (*.xls)*.xls"));
 
 protected:
+    // The top panel holding nothing but the list's title (object name "lbl1").
+    void ShowPanelTitle(const QString& title);
     // Asks where to save; empty when the operator cancels. Tests answer it themselves.
     virtual QString ChooseExportFile(const QString& proposedName, const QString& filter);
     virtual QString SelectText() = 0;
