@@ -164,8 +164,10 @@ private:
 
         const size_t open = nameIndex + 1;
         const size_t close = parentheses_.closing(open);
-        if (returnsDateTime) rejectWhereNoExpressionFits(nameIndex, close);
-        if (returnsDateTime) emit("(", name.before);
+        if (returnsDateTime) {
+            rejectWhereNoExpressionFits(nameIndex, close);
+            emit("(", name.before);
+        }
         emit(name.text, returnsDateTime ? Spacing::None : name.before);
         emit(in_[open]);
         size_t argsBegin = open + 1;
