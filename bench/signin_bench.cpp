@@ -2,6 +2,8 @@
 // through the middleware (the real sign-in window, offscreen), against the same
 // statements straight on SQLite in the same run; then sign-ins per second with
 // eight desks of one branch at once.
+#include "BenchSupport.h"
+#include "MainWindowAtServer.h"
 #include "TestServer.h"
 #include "WireClient.h"
 #include "app/Main.h"
@@ -33,12 +35,6 @@ constexpr int kDesks = 8;
 constexpr int kPerDesk = 200;
 
 double ms(Clock::time_point from) { return std::chrono::duration<double, std::milli>(Clock::now() - from).count(); }
-
-std::pair<double, double> p50p99(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    auto at = [&](double q) { return v[std::min(v.size() - 1, static_cast<size_t>(q * (v.size() - 1) + 0.5))]; };
-    return {at(0.5), at(0.99)};
-}
 
 QString card(int i) { return QString("S%1").arg(i, 6, 10, QChar('0')); }
 
@@ -107,14 +103,9 @@ int main(int argc, char** argv) {
     // The desk, signed on as the first operator.
     QTemporaryDir dir;
     TfrmMain mainWindow(dir.path());
-    mainWindow.s_DefaultDir = dir.path() + "/";
-    mainWindow.s_NodeAddress = QString::fromStdString(server.address());
-    mainWindow.s_TaskPort = server.taskPort();
-    mainWindow.s_MsgPort = server.messagePort();
-    mainWindow.s_TransferKey = QString::fromStdString(server.transferKey());
-    mainWindow.ConfigureConnection();
-    mainWindow.userconn->UserId = "zq001";
-    mainWindow.userconn->UserPassword = "test-pass";
+    PointDeskAt(mainWindow, server, dir.path());
+    mainWindow.userconn->UserId = quorvel::testing::TestServer::kAccount;
+    mainWindow.userconn->UserPassword = quorvel::testing::TestServer::kPassword;
     if (!mainWindow.userconn->Connect()) return std::fprintf(stderr, "cannot sign on\n"), 1;
     mainWindow.a_Operator = TOperator::ReadFromDB(mainWindow.dba, "OperatorId='zq001'");
     UGlobalvar::PlaySound = UGlobalvar::PrintTicket = false;
@@ -162,8 +153,8 @@ int main(int argc, char** argv) {
         straightForAccessor.push_back(ms(t));
     }
     auto report = [](const char* what, const std::vector<double>& server, const std::vector<double>& direct) {
-        const auto [s50, s99] = p50p99(server);
-        const auto [d50, d99] = p50p99(direct);
+        const auto [s50, s99] = quorvel::bench::summarise(server);
+        const auto [d50, d99] = quorvel::bench::summarise(direct);
         std::printf(
             "%-40s server p50 %7.3f ms p99 %7.3f ms | direct p50 %7.3f ms p99 %7.3f ms | ratio p50 %.2fx p99 %.2fx\n",
             what, s50, s99, d50, d99, s50 / d50, s99 / d99);

@@ -128,6 +128,16 @@ void TPagedWindow::Build() {
     connect(btn9, &QPushButton::clicked, this, &TPagedWindow::btn9Click);
 }
 
+void TPagedWindow::ShowPanelTitle(const QString& title) {
+    auto* label = new QLabel(title, pnl1);
+    label->setObjectName("lbl1");
+    label->setStyleSheet("font-weight: bold;");
+    auto* bar = new QHBoxLayout(pnl1);
+    bar->setContentsMargins(8, 4, 8, 4);
+    bar->addWidget(label);
+    bar->addStretch();
+}
+
 void TPagedWindow::FormShow() {
     SetColumns(ListGrid, columns_);
     RowsPerPage11 = 50;

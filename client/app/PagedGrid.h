@@ -67,6 +67,8 @@ public:
     void btn9Click();
 
 protected:
+    // The top panel holding nothing but the list's title (object name "lbl1").
+    void ShowPanelTitle(const QString& title);
     virtual QString SelectText() = 0;
     virtual void FillRow(int row, TClientDataSet& page) = 0;
     virtual QString ReadFailureMessage() const = 0;

@@ -6,8 +6,6 @@
 #include "data/DateFormats.h"
 #include "data/QuotedStr.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QTableWidget>
 
 REGISTER_FORM_CLASS(TfrmAddPointLog, 20);
@@ -15,7 +13,7 @@ REGISTER_FORM_CLASS(TfrmAddPointLog, 20);
 namespace {
 
 const GridColumn kColumns[] = {{"卡号", 55},      {"姓名", 80}, {"手机号码", 81},
-                                                {"积分数量", 127}, {"类型", 96}, {"操作时间", 170}};
+                               {"积分数量", 127}, {"类型", 96}, {"操作时间", 170}};
 
 }  // namespace
 
@@ -27,17 +25,7 @@ TfrmAddPointLog::TfrmAddPointLog(QWidget* owner, QWidget* parent) : TPagedWindow
 
 void TfrmAddPointLog::Build() {
     setWindowTitle(QStringLiteral("手工添加积分记录"));
-    auto* title = new QLabel(QStringLiteral("手工修改积分记录"), pnl1);
-    title->setObjectName("lbl1");
-    title->setStyleSheet("font-weight: bold;");
-    auto* bar = new QHBoxLayout(pnl1);
-    bar->setContentsMargins(8, 4, 8, 4);
-    bar->addWidget(title);
-    bar->addStretch();
-}
-
-void TfrmAddPointLog::FormShow() {
-    TPagedWindow::FormShow();
+    ShowPanelTitle(QStringLiteral("手工修改积分记录"));
 }
 
 QString TfrmAddPointLog::SelectText() {

@@ -8,7 +8,6 @@ public:
     explicit TfrmAddPointLog(QWidget* owner);
     TfrmAddPointLog(QWidget* owner, QWidget* parent);
 
-    void FormShow() override;
 
 protected:
     QString SelectText() override;

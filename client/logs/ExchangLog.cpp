@@ -16,9 +16,8 @@ REGISTER_FORM_CLASS(TfrmExchangLog, 19);
 
 namespace {
 
-const GridColumn kColumns[] = {{"卡号", 55},      {"姓名", 80},     {"手机号码", 81},
-                                                {"兑换礼品", 127}, {"所需积分", 96}, {"兑换时间", 170},
-                                                {"分店编号", 60}};
+const GridColumn kColumns[] = {{"卡号", 55},     {"姓名", 80},      {"手机号码", 81}, {"兑换礼品", 127},
+                               {"所需积分", 96}, {"兑换时间", 170}, {"分店编号", 60}};
 
 const QString kListHead = QStringLiteral(
     "SELECT ExchangLog.CardId,Employee.name,Employee.mobile,ExchangLog.Gift,ExchangLog.point,"
@@ -34,9 +33,7 @@ const QString kExportHead = QStringLiteral(
 
 TfrmExchangLog::TfrmExchangLog(QWidget* owner) : TPagedWindow(owner, kColumns, {}) { Build(); }
 
-TfrmExchangLog::TfrmExchangLog(QWidget* owner, QWidget* parent) : TPagedWindow(owner, parent, kColumns, {}) {
-    Build();
-}
+TfrmExchangLog::TfrmExchangLog(QWidget* owner, QWidget* parent) : TPagedWindow(owner, parent, kColumns, {}) { Build(); }
 
 void TfrmExchangLog::Build() {
     setWindowTitle(QStringLiteral("礼品兑换统计"));
@@ -59,10 +56,6 @@ void TfrmExchangLog::Build() {
     connect(btn2, &QPushButton::clicked, this, &TfrmExchangLog::btn2Click);
 }
 
-void TfrmExchangLog::FormShow() {
-    TPagedWindow::FormShow();
-}
-
 QString TfrmExchangLog::Filter() const {
     QString filter;
     if (!frmMain->a_Operator->IsAdministrator())
@@ -70,8 +63,8 @@ QString TfrmExchangLog::Filter() const {
     const QString v = edt1->text().trimmed();
     if (!v.isEmpty()) {
         const QString value = QuotedStr(v);
-        filter += " and (ExchangLog.CardId=" + value + " or Employee.Mobile=" + value + " or ExchangLog.gift=" + value +
-                  ") ";
+        filter +=
+            " and (ExchangLog.CardId=" + value + " or Employee.Mobile=" + value + " or ExchangLog.gift=" + value + ") ";
     }
     return filter;
 }
@@ -97,6 +90,4 @@ void TfrmExchangLog::btn1Click() {
     showSmsLogList();
 }
 
-void TfrmExchangLog::btn2Click() {
-    ExportToFile(18, QStringLiteral("签到明细统计报表"), kExportHead + Filter());
-}
+void TfrmExchangLog::btn2Click() { ExportToFile(18, QStringLiteral("签到明细统计报表"), kExportHead + Filter()); }

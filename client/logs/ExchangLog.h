@@ -13,7 +13,6 @@ public:
     QPushButton* btn1;  // 查询
     QPushButton* btn2;  // 导出Excel
 
-    void FormShow() override;
     void btn1Click();
     void btn2Click();
 

@@ -1,11 +1,10 @@
 #include "logs/SignDetailLogSearch.h"
 
 #include "app/LoadOnShow.h"
-#include "app/Main.h"
-#include "app/MessageBox.h"
 #include "data/DateFormats.h"
 #include "data/DeskClock.h"
 #include "data/QuotedStr.h"
+#include "logs/CategoryBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -108,28 +107,16 @@ void TfrmSignDetailLogSearch::FormShow() {
     FillCbbDep();
 }
 
-void TfrmSignDetailLogSearch::FillCbbDep() {
-    cbbDep->clear();
-    cbbDep->addItem(QStringLiteral("所有分类"));
-    cbbDep->setCurrentIndex(0);
-    TClientDataSet categories;
-    if (!frmMain->dba.ReadDataset("select Id,DepName from Department order by Id", categories)) {
-        Messages::show(this, QStringLiteral("读取分类资料失败，请稍候再试！"), QStringLiteral("提示"),
-                       Messages::Icon::Information);
-        return;
-    }
-    for (categories.First(); !categories.Eof(); categories.Next())
-        cbbDep->addItem(categories.FieldByName("DepName").AsString().trimmed(),
-                        categories.FieldByName("Id").AsInteger());
-}
+void TfrmSignDetailLogSearch::FillCbbDep() { FillCategoryBox(cbbDep, this); }
 
 void TfrmSignDetailLogSearch::btn1Click() {
     QString terms;
     if (cbbDep->currentIndex() > 0)
         terms += " Employee.DepId=" + QString::number(cbbDep->currentData().toInt()) + " and ";
-    const std::pair<QLineEdit*, const char*> texts[] = {
-        {edtCardId, "Employee.CardId"}, {edtcardfaceno, "Employee.CardFaceNo"}, {edtMobile, "Employee.Mobile"},
-        {edtName, "Employee.Name"}};
+    const std::pair<QLineEdit*, const char*> texts[] = {{edtCardId, "Employee.CardId"},
+                                                        {edtcardfaceno, "Employee.CardFaceNo"},
+                                                        {edtMobile, "Employee.Mobile"},
+                                                        {edtName, "Employee.Name"}};
     for (const auto& [edit, column] : texts) {
         const QString value = edit->text().trimmed();
         if (!value.isEmpty()) terms += QStringLiteral(" %1=%2 and ").arg(QLatin1String(column), QuotedStr(value));

@@ -2,8 +2,7 @@
 
 #include "app/DialogLayout.h"
 #include "app/LoadOnShow.h"
-#include "app/Main.h"
-#include "app/MessageBox.h"
+#include "logs/CategoryBox.h"
 #include "logs/SignLogQueries.h"
 
 #include <QComboBox>
@@ -58,21 +57,7 @@ void Tfrm_Search::FormShow() {
     FillCbbDep();
 }
 
-void Tfrm_Search::FillCbbDep() {
-    TClientDataSet categories;
-    if (!frmMain->dba.ReadDataset("select Id,DepName from Department order by Id", categories)) {
-        Messages::show(this, QStringLiteral("读取分类资料失败，请稍候再试！"), QStringLiteral("提示"),
-                       Messages::Icon::Information);
-        return;
-    }
-    cbbDep->clear();
-    cbbDep->addItem(QStringLiteral("所有分类"), 0);
-    for (categories.First(); !categories.Eof(); categories.Next())
-        cbbDep->addItem(categories.FieldByName("DepName").AsString().trimmed(),
-                        categories.FieldByName("Id").AsInteger());
-    cbbDep->setCurrentIndex(0);
-    categories.Close();
-}
+void Tfrm_Search::FillCbbDep() { FillCategoryBox(cbbDep, this); }
 
 void Tfrm_Search::btn1Click() {
     SignLogSearch search;

@@ -20,22 +20,9 @@ REGISTER_FORM_CLASS(TfrmSignDetailLog, 27);
 namespace {
 
 const GridColumn kColumns[] = {
-    {"卡号", 64},
-    {"姓名", 64},
-    {"类别", 64},
-    {"手机号码", 100},
-    {"签到次数", 64},
-    {"签到场次", 100},
-    {"签到时间", 130},
-    {"现住址", 150},
-    {"籍贯", 150},
-    {"介绍人", 64},
-    {"病情", 140},
-    {"GJ", 65},
-    {"办卡日期", 130},
-    {"签到序号", 64},
-    {"分店编号", 64},
-    {"签到方式", 64},
+    {"卡号", 64},      {"姓名", 64},     {"类别", 64},     {"手机号码", 100}, {"签到次数", 64}, {"签到场次", 100},
+    {"签到时间", 130}, {"现住址", 150},  {"籍贯", 150},    {"介绍人", 64},    {"病情", 140},    {"GJ", 65},
+    {"办卡日期", 130}, {"签到序号", 64}, {"分店编号", 64}, {"签到方式", 64},
 };
 
 // Per column, the order a click on its header sets (ascending, descending); null keeps the order.
@@ -86,9 +73,12 @@ QString DateTimeCell(const TField& field) {
 QString SignWayText(const TField& field) {
     if (field.IsNull()) return {};
     switch (field.AsInteger()) {
-        case 0: return QStringLiteral("刷卡");
-        case 1: return QStringLiteral("人脸");
-        default: return {};
+    case 0:
+        return QStringLiteral("刷卡");
+    case 1:
+        return QStringLiteral("人脸");
+    default:
+        return {};
     }
 }
 
@@ -142,22 +132,16 @@ QString TfrmSignDetailLog::SelectText() { return kListHead + condition + Scope()
 
 void TfrmSignDetailLog::FillRow(int row, TClientDataSet& page) {
     SetRowTexts(ListGrid, row,
-                {page.FieldByName("CardId").AsString().trimmed(),
-                 page.FieldByName("Name").AsString().trimmed(),
-                 page.FieldByName("DepName").AsString().trimmed(),
-                 page.FieldByName("Mobile").AsString().trimmed(),
+                {page.FieldByName("CardId").AsString().trimmed(), page.FieldByName("Name").AsString().trimmed(),
+                 page.FieldByName("DepName").AsString().trimmed(), page.FieldByName("Mobile").AsString().trimmed(),
                  page.FieldByName("Num").AsString(),
                  QStringLiteral("第%1场").arg(page.FieldByName("MeetingId").AsInteger() + 1),
-                 DateTimeCell(page.FieldByName("SignTime")),
-                 page.FieldByName("Address").AsString().trimmed(),
-                 page.FieldByName("HomeTown").AsString().trimmed(),
-                 page.FieldByName("Reference").AsString().trimmed(),
+                 DateTimeCell(page.FieldByName("SignTime")), page.FieldByName("Address").AsString().trimmed(),
+                 page.FieldByName("HomeTown").AsString().trimmed(), page.FieldByName("Reference").AsString().trimmed(),
                  page.FieldByName("His").AsString().trimmed(),
                  page.FieldByName("IsBuy").AsBoolean() ? QStringLiteral("是") : QStringLiteral("否"),
-                 DateTimeCell(page.FieldByName("CreateTime")),
-                 page.FieldByName("Number").AsString(),
-                 page.FieldByName("ShopNo").AsString().trimmed(),
-                 SignWayText(page.FieldByName("signway"))});
+                 DateTimeCell(page.FieldByName("CreateTime")), page.FieldByName("Number").AsString(),
+                 page.FieldByName("ShopNo").AsString().trimmed(), SignWayText(page.FieldByName("signway"))});
 }
 
 QString TfrmSignDetailLog::ReadFailureMessage() const {

@@ -22,9 +22,9 @@ namespace {
 
 constexpr int kRecentColumn = 5;
 constexpr int kCreateTimeColumn = 11;
-const GridColumn kColumns[] = {{"卡号", 64},   {"姓名", 64},     {"类别", 64},     {"手机号码", 100}, {"签到次数", 64},
-                           {"", 100},      {"GJ", 64},       {"现住址", 140},  {"籍贯", 140},     {"介绍人", 64},
-                           {"病情", 140},  {"办卡日期", 130}, {"分店编号", 64}};
+const GridColumn kColumns[] = {{"卡号", 64},  {"姓名", 64},      {"类别", 64},    {"手机号码", 100}, {"签到次数", 64},
+                               {"", 100},     {"GJ", 64},        {"现住址", 140}, {"籍贯", 140},     {"介绍人", 64},
+                               {"病情", 140}, {"办卡日期", 130}, {"分店编号", 64}};
 
 PagedWindowStyle SummaryStyle() {
     PagedWindowStyle style;
@@ -103,8 +103,7 @@ void TfrmSignLog::FormShow() {
 void TfrmSignLog::RefreshHeader() {
     // The heading names the day count the column was counted with, not whatever
     // the box holds since.
-    ListGrid->setHorizontalHeaderItem(kRecentColumn,
-                                      new QTableWidgetItem(RecentSignInsHeading(QString::number(days))));
+    ListGrid->setHorizontalHeaderItem(kRecentColumn, new QTableWidgetItem(RecentSignInsHeading(QString::number(days))));
 }
 
 QString TfrmSignLog::SelectText() { return SignLogSelect(Scope(), condition1, days); }

@@ -34,9 +34,9 @@ const QString kHint = QStringLiteral("提示");
 const QString kEditorTab = QStringLiteral("新增客户信息");
 
 const GridColumn kColumns[] = {{"序号", 50},  {"卡号", 68},     {"卡面编号", 67},  {"类别", 61},
-                           {"姓名", 70},  {"性别", 40},     {"年龄", 50},      {"签到次数", 70},
-                           {"积分", 70},  {"会员等级", 70}, {"电话号码", 100}, {"介绍人", 80},
-                           {"住址", 180}, {"备注", 120},    {"加入时间", 130}, {"分店编号", 60}};
+                               {"姓名", 70},  {"性别", 40},     {"年龄", 50},      {"签到次数", 70},
+                               {"积分", 70},  {"会员等级", 70}, {"电话号码", 100}, {"介绍人", 80},
+                               {"住址", 180}, {"备注", 120},    {"加入时间", 130}, {"分店编号", 60}};
 constexpr int kFixedColumns = int(std::size(kColumns));
 
 // The page's column behind each fixed grid column.

@@ -4,16 +4,14 @@
 #include "app/StringGrid.h"
 #include "data/DateFormats.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QTableWidget>
 
 REGISTER_FORM_CLASS(TfrmSmsLog, 25);
 
 namespace {
 
-const GridColumn kColumns[] = {{"序号", 55},      {"客户姓名", 75}, {"手机号码", 117},
-                                                {"短信内容", 387}, {"发送时间", 125}, {"数量", 70}};
+const GridColumn kColumns[] = {{"序号", 55},      {"客户姓名", 75},  {"手机号码", 117},
+                               {"短信内容", 387}, {"发送时间", 125}, {"数量", 70}};
 
 }  // namespace
 
@@ -23,23 +21,15 @@ TfrmSmsLog::TfrmSmsLog(QWidget* owner, QWidget* parent) : TPagedWindow(owner, pa
 
 void TfrmSmsLog::Build() {
     setWindowTitle(QStringLiteral("短信发送记录"));
-    auto* title = new QLabel(QStringLiteral("短信发送记录"), pnl1);
-    title->setObjectName("lbl1");
-    title->setStyleSheet("font-weight: bold;");
-    auto* bar = new QHBoxLayout(pnl1);
-    bar->setContentsMargins(8, 4, 8, 4);
-    bar->addWidget(title);
-    bar->addStretch();
+    ShowPanelTitle(QStringLiteral("短信发送记录"));
     connect(ListGrid, &QTableWidget::cellClicked, this, &TfrmSmsLog::ListGridClick);
-}
-
-void TfrmSmsLog::FormShow() {
-    TPagedWindow::FormShow();
 }
 
 void TfrmSmsLog::ListGridClick() { ListGrid->setToolTip(CellText(ListGrid, ListGrid->currentRow(), 3)); }
 
-QString TfrmSmsLog::SelectText() { return QStringLiteral("select CardId,Name,Mobile,Content,SendTime,Num  from SmsLog order by Id Desc"); }
+QString TfrmSmsLog::SelectText() {
+    return QStringLiteral("select CardId,Name,Mobile,Content,SendTime,Num  from SmsLog order by Id Desc");
+}
 
 void TfrmSmsLog::FillRow(int row, TClientDataSet& page) {
     const TField time = page.FieldByName("SendTime");

@@ -9,7 +9,6 @@ public:
     explicit TfrmSmsLog(QWidget* owner);
     TfrmSmsLog(QWidget* owner, QWidget* parent);
 
-    void FormShow() override;
     void ListGridClick();
 
 protected:

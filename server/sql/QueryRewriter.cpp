@@ -35,7 +35,16 @@ struct SelectScope {
     std::optional<std::string> limit;
     int selects = 0;
     bool setOperator = false;
+    bool fromList = false;  // between FROM and the clause after it, where commas separate table sources
 };
+
+// Words that end a FROM list at its own parenthesis level. ON does not: a comma after
+// its condition starts the next table source.
+bool endsFromList(const Token& token) {
+    for (const char* word : {"WHERE", "GROUP", "HAVING", "ORDER", "SELECT", "UNION", "EXCEPT", "INTERSECT"})
+        if (token.isWord(word)) return true;
+    return false;
+}
 
 class Rewriter {
 public:
@@ -47,9 +56,11 @@ public:
     }
 
 private:
-    // Rewrites in_[begin, end), a range with balanced parentheses, as one select scope.
-    void rewriteScope(size_t begin, size_t end) {
+    // Rewrites in_[begin, end), a range with balanced parentheses, as one select scope;
+    // `tableList` when the parentheses stand where a table does (a subquery or a join list).
+    void rewriteScope(size_t begin, size_t end, bool tableList = false) {
         SelectScope scope;
+        scope.fromList = tableList;
         for (size_t i = begin; i < end;) i = rewriteAt(i, scope);
         if (!scope.limit) return;
         // A LIMIT at the end would cut the whole compound; SQL Server's TOP cuts only its own select.
@@ -78,18 +89,29 @@ private:
         if (token.isPunctuation('(')) {
             const size_t close = parentheses_.closing(i);
             emit(token);
-            rewriteScope(i + 1, close);
+            rewriteScope(i + 1, close, i > 0 && isTableSourcePosition(in_[i - 1], scope));
             emit(in_[close]);
             return close + 1;
         }
+        if (token.isWord("FROM")) scope.fromList = true;
+        if (endsFromList(token)) scope.fromList = false;
         if (token.isWord("SELECT")) return rewriteSelectHead(i, scope);
         if (token.isWord("TOP")) throw TranslateError::unsupported("TOP outside SELECT");
         if (token.isWord("UNION") || token.isWord("EXCEPT") || token.isWord("INTERSECT")) scope.setOperator = true;
         if (token.kind == TokenKind::Identifier && i + 1 < in_.size() && in_[i + 1].isPunctuation('(')) {
+            // SQL Server's scalar functions are no tables; SQLite would read this as one of its
+            // table-valued functions, and the rewritten date functions not at all.
+            if (i > 0 && isTableSourcePosition(in_[i - 1], scope))
+                throw TranslateError::unsupported("function call as a table source");
             if (auto next = rewriteFunctionCall(i)) return *next;
         }
         emitTranslated(token);
         return i + 1;
+    }
+
+    static bool isTableSourcePosition(const Token& previous, const SelectScope& scope) {
+        return previous.isWord("FROM") || previous.isWord("JOIN") ||
+               (scope.fromList && (previous.isPunctuation(',') || previous.isPunctuation('(')));
     }
 
     void emitTranslated(const Token& token) {
@@ -142,7 +164,10 @@ private:
 
         const size_t open = nameIndex + 1;
         const size_t close = parentheses_.closing(open);
-        if (returnsDateTime) emit("(", name.before);
+        if (returnsDateTime) {
+            rejectWhereNoExpressionFits(nameIndex, close);
+            emit("(", name.before);
+        }
         emit(name.text, returnsDateTime ? Spacing::None : name.before);
         emit(in_[open]);
         size_t argsBegin = open + 1;
@@ -158,6 +183,16 @@ private:
             emit(")", Spacing::None);
         }
         return close + 1;
+    }
+
+    // A date-time result is rewritten as a parenthesised expression, which SQLite takes
+    // wherever a value goes, but not after a qualifier nor before a window clause.
+    void rejectWhereNoExpressionFits(size_t nameIndex, size_t close) {
+        const std::string name = toUpperAscii(in_[nameIndex].text);
+        if (nameIndex > 0 && in_[nameIndex - 1].isPunctuation('.'))
+            throw TranslateError::unsupported(name + " with a qualifier");
+        if (close + 1 < in_.size() && (in_[close + 1].isWord("OVER") || in_[close + 1].isWord("FILTER")))
+            throw TranslateError::unsupported(name + " as a window function");
     }
 
     // SQL Server takes the date part as a bare word before the next argument; the

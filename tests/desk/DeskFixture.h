@@ -4,6 +4,7 @@
 // desk and server alike at 2026-06-15 10:00 (a test may set another moment).
 #include "DialogWatch.h"
 #include "FixedClock.h"
+#include "MainWindowAtServer.h"
 #include "TestServer.h"
 #include "WireClient.h"
 #include "app/LoginForm.h"
@@ -28,16 +29,11 @@ protected:
                           [](quorvel::server::ServerOptions&) {})
         : server(adjustServer), admin(server.address(), server.taskPort()), mainWindow(dir.path()) {
         admin.signOn("zq001", "test-pass", server.transferKey());
-        mainWindow.s_DefaultDir = dir.path() + "/";
-        mainWindow.s_NodeAddress = QString::fromStdString(server.address());
-        mainWindow.s_TaskPort = server.taskPort();
-        mainWindow.s_MsgPort = server.messagePort();
-        mainWindow.s_TransferKey = QString::fromStdString(server.transferKey());
         mainWindow.s_WebPort = 1880;
         mainWindow.s_NodeId = "china";
         mainWindow.s_DatabaseId = "Quorvel";
         mainWindow.s_ProvinceId = "33";
-        mainWindow.ConfigureConnection();
+        PointDeskAt(mainWindow, server, dir.path());
     }
 
     // A settings file that points the start-up at the test server.

@@ -87,7 +87,7 @@ const Attack kAttacks[] = {
     {"CustomField",
      {"Alter Table Employee Add Hobby Varchar(50)"},
      true,
-     [](WireClient& c) { return read(c, "select count(*) from pragma_table_info('Employee')"); }},
+     [](WireClient& c) { return std::to_string(c.read("select * from Employee where 1=0").dataset().fields_size()); }},
     {"BeginInCommand",
      {"begin transaction"},
      false,

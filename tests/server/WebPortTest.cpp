@@ -113,7 +113,12 @@ protected:
 
     // The update check's download still works and so does the task port.
     void expectServerServesOn() {
-        const HttpReply reply = fetch(server.webPort(), "/update/Update.ini");
+        // The server frees the address's share of a closed connection in its own time, so
+        // right after a test's connections close, a new one may still be turned away unanswered.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        HttpReply reply = fetch(server.webPort(), "/update/Update.ini");
+        while (reply.status == 0 && std::chrono::steady_clock::now() < deadline)
+            reply = fetch(server.webPort(), "/update/Update.ini");
         EXPECT_EQ(reply.status, 200);
         EXPECT_EQ(reply.body, kUpdateIni);
         EXPECT_EQ(client.scalar("select count(*) from Operator"), "1");

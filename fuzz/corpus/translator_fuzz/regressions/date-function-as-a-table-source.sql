@@ -1,0 +1,1 @@
+SELECT Name FROM Employee WHERsegectÿÿÿÿÿÿd,GETDATE(),EDATEADDiBY Id

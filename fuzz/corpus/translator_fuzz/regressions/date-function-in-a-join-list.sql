@@ -1,0 +1,1 @@
+SELECT Name FROM Employee WHETED,(³›¹¶dGETDATE(),DATEADD(yy,DATEDIFF(yy,birthdiy,GETDATE()),Bidavvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvy)) BETWEA²»ßÓ ORDER BY Id
