@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QThread>
 
 #include <memory>
@@ -47,9 +48,12 @@ bool TWinSmsLibrary::Load(QString& error) {
     const QString besideProgram = QDir(QCoreApplication::applicationDirPath()).filePath(name_);
     library_.setFileName(besideProgram);
     if (!library_.load()) {
+        // A library that is there but will not load says why; only a missing one is looked for elsewhere.
+        const QString besideError = library_.errorString();
+        const bool besideExists = QFileInfo::exists(QDir(QCoreApplication::applicationDirPath()).filePath("lib" + name_ + ".so"));
         library_.setFileName(name_);
-        if (!library_.load()) {
-            error = QStringLiteral("找不到短信接口库 %1（%2）").arg(name_, library_.errorString());
+        if (besideExists || !library_.load()) {
+            error = QStringLiteral("找不到短信接口库 %1（%2）").arg(name_, besideExists ? besideError : library_.errorString());
             return false;
         }
     }

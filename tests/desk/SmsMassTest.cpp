@@ -12,6 +12,9 @@
 #include "reminders/SmsMass.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QDateTimeEdit>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -298,6 +301,21 @@ TEST_F(SmsMass, WithoutTheGatewayLibraryNothingIsSentOrLoggedAndTheOperatorIsTol
     QString error;
     EXPECT_FALSE(missing.Remoney("acct-1", "pw", error).has_value());
     EXPECT_TRUE(error.contains("no-such-winsms"));
+}
+
+// A library beside the program that cannot be loaded says why, rather than being
+// hidden behind a search elsewhere that finds nothing.
+TEST_F(SmsMass, ABrokenGatewayLibraryBesideTheProgramIsNamedWithItsOwnFault) {
+    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath("libbroken-winsms-probe.so");
+    QFile file(beside);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a shared library");
+    file.close();
+    TWinSmsLibrary broken(QStringLiteral("broken-winsms-probe"));
+    QString error;
+    EXPECT_FALSE(broken.Remoney("acct-1", "pw", error).has_value());
+    QFile::remove(beside);
+    EXPECT_TRUE(error.contains(beside)) << error.toStdString();
 }
 
 }  // namespace
