@@ -114,6 +114,9 @@ bool ProfileFile::writeString(const QString& section, const QString& key, const 
     }
     QSaveFile file(path_);
     if (!file.open(QIODevice::WriteOnly)) return false;
+    // The file holds the SMS gateway's password and the transfer key: whatever it
+    // was before, only its owner reads what the desk writes.
+    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) return false;
     file.write((all.join("\r\n") + "\r\n").toUtf8());
     return file.commit();
 }

@@ -19,7 +19,8 @@ public:
     // A value that is not a whole number reads as 0; a missing key as def.
     int readInteger(const QString& section, const QString& key, int def) const;
 
-    // Writes one key at once; creates the file or the section when missing. False when the file cannot be written.
+    // Writes one key at once; creates the file or the section when missing, and
+    // leaves the file readable by its owner only. False when it cannot be written.
     bool writeString(const QString& section, const QString& key, const QString& value);
     bool writeInteger(const QString& section, const QString& key, int value);
     bool writeBool(const QString& section, const QString& key, bool value);
