@@ -30,6 +30,8 @@ if [ "${1:-}" = "--tests" ]; then
     openssl
     # the ticket printer's test reads its PDF back with pdftotext
     poppler-utils
+    # the printer list's test runs a CUPS scheduler of its own with PDF printers
+    cups printer-driver-cups-pdf
     # the export tests read the worksheets back with it
     libreoffice-calc-nogui
     # the pinyin table's generator reads characters with uconv; a test runs it
