@@ -115,6 +115,7 @@ TfrmTicketDesigner::TfrmTicketDesigner(QWidget* parent, const QString& layoutFil
     auto* itemsLayout = new QVBoxLayout(items);
     lstItems = new QListWidget(items);
     lstItems->setObjectName("lstItems");
+    lstItems->setMinimumHeight(180);
     btnAddText = new QPushButton(QStringLiteral("添加文字"), items);
     btnAddText->setObjectName("btnAddText");
     btnAddLine = new QPushButton(QStringLiteral("添加横线"), items);
@@ -207,7 +208,7 @@ TfrmTicketDesigner::TfrmTicketDesigner(QWidget* parent, const QString& layoutFil
     top->addWidget(lblNote);
     top->addLayout(columns, 1);
     top->addLayout(buttons);
-    resize(960, 760);
+    resize(980, 860);
 
     for (QDoubleSpinBox* box : {edtPaperWidth, edtPaperHeight, edtMarginLeft, edtMarginRight, edtMarginTop})
         connect(box, &QDoubleSpinBox::valueChanged, this, [this, box] { PaperEdited(box); });
