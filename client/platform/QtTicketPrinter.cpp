@@ -1,46 +1,17 @@
 #include "platform/QtTicketPrinter.h"
 
-#include "platform/TicketLayout.h"
+#include "platform/TicketPainter.h"
 
-#include <QFile>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
-
-namespace {
-
-void DrawTicket(QPrinter& printer, QPainter& painter, const TicketLayout& layout,
-                const std::function<QVariant(const QString&)>& value) {
-    const double dotsPerMm = printer.resolution() / 25.4;
-    const auto box = [&](double x, double y, double width, double height) {
-        return QRectF((layout.marginLeft + x) * dotsPerMm, (layout.marginTop + y) * dotsPerMm, width * dotsPerMm,
-                      height * dotsPerMm);
-    };
-    for (const TicketLine& line : layout.lines)
-        painter.fillRect(box(line.x, line.y, line.width, line.thickness), Qt::black);
-    for (const TicketText& text : layout.texts) {
-        QFont font(text.fontFamily);
-        font.setPointSizeF(text.pointSize);
-        font.setBold(text.bold);
-        painter.setFont(font);
-        // The box runs down to the paper's end; long texts wrap within it.
-        painter.drawText(box(text.x, text.y, text.width, layout.paperHeight - layout.marginTop - text.y),
-                         int(text.alignment | Qt::AlignTop | Qt::TextWordWrap), RenderTicketText(text.text, value));
-    }
-}
-
-}  // namespace
 
 QtTicketPrinter::QtTicketPrinter(QString pdfFile) : pdfFile_(std::move(pdfFile)) {}
 
 QString QtTicketPrinter::Print(const QString& layoutFile, int printerPosition,
                                const std::function<QVariant(const QString&)>& value) {
-    QFile file(layoutFile);
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("无法读取小票格式文件 %1：%2").arg(layoutFile, file.errorString());
     TicketLayout layout;
-    if (const QString error = ParseTicketLayout(file.readAll(), &layout); !error.isEmpty())
-        return QStringLiteral("小票格式文件 %1 有误：%2").arg(layoutFile, error);
+    if (const QString error = LoadTicketLayout(layoutFile, &layout); !error.isEmpty()) return error;
 
     QPrinter printer(QPrinter::HighResolution);
     if (pdfFile_.isEmpty()) {
@@ -63,7 +34,7 @@ QString QtTicketPrinter::Print(const QString& layoutFile, int printerPosition,
     const QString target = pdfFile_.isEmpty() ? printer.printerName() : pdfFile_;
     QPainter painter;
     if (!painter.begin(&printer)) return QStringLiteral("%1 无法开始打印").arg(target);
-    DrawTicket(printer, painter, layout, value);
+    PaintTicket(painter, printer.resolution() / 25.4, layout, value);
     if (!painter.end()) return QStringLiteral("%1 未能完成打印").arg(target);
     return {};
 }

@@ -3,18 +3,9 @@
 
 #include <gtest/gtest.h>
 #include <QPrinterInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 
 namespace {
-
-QString PdfText(const QString& pdfFile) {
-    QProcess pdftotext;
-    pdftotext.start("pdftotext", {"-enc", "UTF-8", pdfFile, "-"});
-    if (!pdftotext.waitForFinished() || pdftotext.exitCode() != 0)
-        return "pdftotext failed: " + pdftotext.errorString() + QString::fromUtf8(pdftotext.readAllStandardError());
-    return QString::fromUtf8(pdftotext.readAllStandardOutput());
-}
 
 TEST(QtTicketPrinter, PrintsTheDefaultLayoutWithAllEightValues) {
     QTemporaryDir dir;

@@ -1,8 +1,9 @@
 #pragma once
-// The shipped ticket layout and one member's ticket values, each distinct
-// enough to be found again on the printed ticket.
+// The shipped ticket layout, one member's ticket values, each distinct enough
+// to be found again on the printed ticket, and the text of a printed ticket.
 #include <QFile>
 #include <QMap>
+#include <QProcess>
 #include <QString>
 #include <QVariant>
 
@@ -20,4 +21,13 @@ inline QVariant SampleTicketValue(const QString& name) { return SampleTicketValu
 inline QByteArray ReadDefaultTicketLayout() {
     QFile file(DefaultTicketLayout);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The text of a PDF as pdftotext reads it, or why it could not.
+inline QString PdfText(const QString& pdfFile) {
+    QProcess pdftotext;
+    pdftotext.start("pdftotext", {"-enc", "UTF-8", pdfFile, "-"});
+    if (!pdftotext.waitForFinished() || pdftotext.exitCode() != 0)
+        return "pdftotext failed: " + pdftotext.errorString() + QString::fromUtf8(pdftotext.readAllStandardError());
+    return QString::fromUtf8(pdftotext.readAllStandardOutput());
 }
