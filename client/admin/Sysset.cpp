@@ -1,6 +1,7 @@
 #include "admin/Sysset.h"
 
 #include "admin/MemberImport.h"
+#include "admin/TicketDesigner.h"
 #include "app/FormRegistry.h"
 #include "app/LoadOnShow.h"
 #include "app/Main.h"
@@ -130,6 +131,7 @@ void TfrmSysset::Build() {
     connect(btn2, &QPushButton::clicked, this, &TfrmSysset::btn2Click);
     connect(btn1, &QPushButton::clicked, this, &TfrmSysset::btn1Click);
     connect(btn4, &QPushButton::clicked, this, &TfrmSysset::btn4Click);
+    connect(btn6, &QPushButton::clicked, this, &TfrmSysset::btn6Click);
     connect(btn5, &QPushButton::clicked, this, &TfrmSysset::btn5Click);
     connect(btn3, &QPushButton::clicked, this, &TfrmSysset::btn3Click);
     connect(btn7, &QPushButton::clicked, this, &TfrmSysset::btn7Click);
@@ -405,6 +407,11 @@ void TfrmSysset::btn4Click() {
     }
     Messages::show(this, QStringLiteral("短信余额:") + MessagesFor(*amount) + QStringLiteral("条"), QString(),
                    Messages::Icon::None);
+}
+
+void TfrmSysset::btn6Click() {
+    TfrmTicketDesigner designer(this, frmMain->s_DefaultDir + kTicketLayoutFile);
+    designer.exec();
 }
 
 void TfrmSysset::btn5Click() {

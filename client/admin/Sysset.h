@@ -77,6 +77,7 @@ public:
     void btn2Click();
     void btn1Click();
     void btn4Click();
+    void btn6Click();
     void btn5Click();
     void btn3Click();
     void btn7Click();

@@ -10,6 +10,7 @@
 #include "desk/SignInWriter.h"
 #include "desk/VoicePrompts.h"
 #include "platform/DeskServices.h"
+#include "platform/TicketLayout.h"
 #include "shared/GiftExchange.h"
 
 #include <QComboBox>
@@ -574,6 +575,6 @@ QVariant TfrmCardSign::frxrprt1GetValue(const QString& VarName) const {
 QString TfrmCardSign::PrintTicket() {
     ITicketPrinter* printer = CurrentDeskServices().ticket;
     if (!printer) return QStringLiteral("没有可用的小票打印机");
-    return printer->Print(frmMain->s_DefaultDir + "PrintTicket.fr3", UGlobalvar::ticketprinter,
+    return printer->Print(frmMain->s_DefaultDir + kTicketLayoutFile, UGlobalvar::ticketprinter,
                           [this](const QString& name) { return frxrprt1GetValue(name); });
 }

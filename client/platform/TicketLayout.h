@@ -8,6 +8,9 @@
 #include <QVariant>
 #include <functional>
 
+// The layout's file name in the program's folder, where the desk prints from.
+inline const QString kTicketLayoutFile = QStringLiteral("PrintTicket.fr3");
+
 struct TicketText {
     double x = 0;      // from the left margin
     double y = 0;      // from the top margin

@@ -5,6 +5,7 @@
 #include "TicketSamples.h"
 #include "UnwritableDirectory.h"
 
+#include "admin/Sysset.h"
 #include "admin/TicketDesigner.h"
 #include "app/UGlobalvar.h"
 #include "desk/CardSign.h"
@@ -208,16 +209,22 @@ TEST_F(DesignedTicket, TheDesksNextTicketPrintsWhatTheDesignerSaved) {
     sql("insert into Employee(CardId,Mobile,CardFaceNo,Name,Sex,Birthday,DepId,LevelID,ShopNo,CreateTime) "
         "values('C001','13800000001','F001','张三','男','1990-05-10',1,1,'00','2020-01-01')");
     ASSERT_TRUE(startDesk());
-    const QString layoutFile = frmMain->s_DefaultDir + "PrintTicket.fr3";
-    {
-        TfrmTicketDesigner designer(&mainWindow, layoutFile);
+    // Opened where the operator opens it: the system parameters' "小票打印格式设置".
+    mainWindow.OpenMemu(QStringLiteral("系统参数设置"), "TfrmSysSet", 0, 26);
+    auto* parameters = mainWindow.rzpgcntrl1->currentWidget()->findChild<TfrmSysset*>();
+    ASSERT_NE(parameters, nullptr);
+    bool saved = false;
+    whenShown<TfrmTicketDesigner>([&](TfrmTicketDesigner& designer) {
         designer.lstItems->setCurrentRow(RowOf(designer, QStringLiteral("签到凭条")));
         designer.edtText->setText(QStringLiteral("欢迎光临旗舰店"));
         AddTextWithVariable(designer, QStringLiteral("会员卡主："), "Name");
         designer.lstItems->setCurrentRow(RowOf(designer, QStringLiteral("感谢您的光临")));
         designer.btnDelete->click();
-        ASSERT_TRUE(designer.btnSaveClick());
-    }
+        saved = designer.btnSaveClick();
+        designer.accept();
+    });
+    parameters->btn6->click();
+    ASSERT_TRUE(saved);
 
     QTemporaryDir out;
     const QString pdf = out.filePath("ticket.pdf");
