@@ -33,11 +33,11 @@ TEditRoleForm::TEditRoleForm(QWidget* parent) : QDialog(parent) {
     edtRoleName = AddFormRow<QLineEdit>(this, form, "edtRoleName", QStringLiteral("角色名称"));
     edtRoleNote = AddFormRow<QLineEdit>(this, form, "edtRoleNote", QStringLiteral("角色说明"));
     tvRights = new TRightsTree(this);
-    tvRights->setMinimumHeight(420);
+    tvRights->setMinimumHeight(530);
     form->addRow(QStringLiteral("角色权限"), tvRights);
     LayOutFormDialog(this, form, btnOk, QStringLiteral("确定(&Y)"), btnCancel, QStringLiteral("取消(&X)"));
     connect(btnOk, &QPushButton::clicked, this, &TEditRoleForm::btnOkClick);
-    resize(380, 600);
+    resize(380, 680);
     new LoadOnShow(this, [this] { FormShow(); });
 }
 
