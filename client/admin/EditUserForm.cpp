@@ -108,9 +108,16 @@ void TEditUserForm::btnOkClick() {
                        QStringLiteral("操作提示"), Messages::Icon::Error);
         return;
     }
-    const OperatorEntry entry{account,      name,           password,   departId,
-                              departName,   roleId,         roleNameChosen, role->f_Rights().trimmed(),
-                              cbbDepart->currentText(), cbbRole->currentText()};
+    const OperatorEntry entry{account,
+                              name,
+                              password,
+                              departId,
+                              departName,
+                              roleId,
+                              roleNameChosen,
+                              role->f_Rights().trimmed(),
+                              cbbDepart->currentText(),
+                              cbbRole->currentText()};
     TUserManage& users = frmMain->usermanage;
     switch (mode == ModeNew ? AddOperator(frmMain->dba, users, entry) : ChangeOperator(frmMain->dba, users, entry)) {
     case OperatorSave::Saved:

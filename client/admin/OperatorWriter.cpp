@@ -65,10 +65,12 @@ OperatorSave ChangeOperator(TDBAccessor& dba, TUserManage& users, const Operator
 }
 
 bool RemoveOperator(TDBAccessor& dba, TUserManage& users, const QString& operatorId) {
-    return RunInTransaction(dba, [&] {
-               if (!dba.ExecuteCommand("delete from Operator where Operatorid=" + QuotedStr(operatorId)))
-                   return dba.LastError();
-               return Outcome(users, users.RemoveUser(operatorId));
-           })
+    return RunInTransaction(
+               dba,
+               [&] {
+                   if (!dba.ExecuteCommand("delete from Operator where Operatorid=" + QuotedStr(operatorId)))
+                       return dba.LastError();
+                   return Outcome(users, users.RemoveUser(operatorId));
+               })
         .ok();
 }

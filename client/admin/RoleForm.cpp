@@ -25,10 +25,9 @@ void ShowRole(QTreeWidgetItem* row, const QString& id, const QString& name, cons
 }  // namespace
 
 TRoleForm::TRoleForm(QWidget* parent)
-    : TRecordListDialog(parent, "RoleForm", QStringLiteral("角色管理"),
-                        {{QStringLiteral("角色编码"), 100},
-                         {QStringLiteral("角色名称"), 160},
-                         {QStringLiteral("角色说明"), 240}}) {
+    : TRecordListDialog(
+          parent, "RoleForm", QStringLiteral("角色管理"),
+          {{QStringLiteral("角色编码"), 100}, {QStringLiteral("角色名称"), 160}, {QStringLiteral("角色说明"), 240}}) {
     connect(btnAdd, &QPushButton::clicked, this, &TRoleForm::btnAddClick);
     connect(btnModify, &QPushButton::clicked, this, &TRoleForm::btnModifyClick);
     connect(btnDelete, &QPushButton::clicked, this, &TRoleForm::btnDeleteClick);
@@ -41,8 +40,8 @@ void TRoleForm::FormShow() {
     lvList->clear();
     TClientDataSet cds;
     if (!dba_.ReadDataset("SELECT * FROM ROLE ORDER BY ROLEID", cds)) {
-        Messages::show(this, QStringLiteral("对不起，从服务器读角色信息列表失败，请稍后再试！"), QStringLiteral("错误信息"),
-                       Messages::Icon::Error);
+        Messages::show(this, QStringLiteral("对不起，从服务器读角色信息列表失败，请稍后再试！"),
+                       QStringLiteral("错误信息"), Messages::Icon::Error);
         return;
     }
     for (cds.First(); !cds.Eof(); cds.Next())

@@ -158,9 +158,8 @@ TEST_F(OperatorSignOn, TheFrontDeskRoleOpensWhatItGrants) {
 
     // The front desk's role grants 1, 7, 8, 9, 15, 21, 22 and 28.
     const std::pair<const char*, bool> functions[] = {
-        {"act9signlog", false},      {"act10exchanglog", false}, {"act12smsmass", false},
-        {"act13smslog", false},      {"act1SignDetailLog", false}, {"act6cardlevel", false},
-        {"act11todayremind", true},  {"act1Gift", true},
+        {"act9signlog", false},       {"act10exchanglog", false}, {"act12smsmass", false},    {"act13smslog", false},
+        {"act1SignDetailLog", false}, {"act6cardlevel", false},   {"act11todayremind", true}, {"act1Gift", true},
     };
     for (const auto& [action, granted] : functions) {
         const int before = refusals();

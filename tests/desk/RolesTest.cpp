@@ -23,9 +23,9 @@ TEST(RightsTree, NodesStandInTheOrderOfTheirPositions) {
     TRightsTree tree;
     EXPECT_EQ(tree.topLevelItemCount(), 19);
     const std::pair<int, const char*> nodes[] = {
-        {1, "登录密码修改"}, {6, "使用单位设置"}, {7, "会员信息列表"}, {12, "自定义字段"}, {13, "会员等级设置"},
-        {17, "报表查看"},   {18, "报表导出"},    {21, "今日提醒"},    {23, "数据导出"},  {28, "礼品设置"},
-        {31, "删除"},
+        {1, "登录密码修改"},  {6, "使用单位设置"}, {7, "会员信息列表"}, {12, "自定义字段"},
+        {13, "会员等级设置"}, {17, "报表查看"},    {18, "报表导出"},    {21, "今日提醒"},
+        {23, "数据导出"},     {28, "礼品设置"},    {31, "删除"},
     };
     for (const auto& [position, caption] : nodes) {
         ASSERT_NE(tree.Node(position), nullptr) << position;
@@ -138,7 +138,8 @@ TEST_F(Roles, BuiltInRolesAreProtected) {
                 editor.reject();
             });
         form.btnModifyClick();
-        EXPECT_EQ(lastMessage(), c.modifiable ? QString() : QStringLiteral("对不起，编号01为系统管理员角色，不能修改！"));
+        EXPECT_EQ(lastMessage(),
+                  c.modifiable ? QString() : QStringLiteral("对不起，编号01为系统管理员角色，不能修改！"));
 
         messages.answers.push_back(Messages::Answer::Ok);
         form.btnDeleteClick();
@@ -210,7 +211,8 @@ TEST_F(Roles, ChangingARolesRightsRewritesItsOperators) {
     });
     form.btnModifyClick();
     const QString rights = Granting({21, 22, 23});
-    EXPECT_EQ(read("select RoleNote,Rights from Role where RoleId='02'"), QStringList{QStringLiteral("只看提醒|") + rights});
+    EXPECT_EQ(read("select RoleNote,Rights from Role where RoleId='02'"),
+              QStringList{QStringLiteral("只看提醒|") + rights});
     EXPECT_EQ(read("select Rights from Operator where RoleId='02' order by OperatorId"), (QStringList{rights, rights}));
     EXPECT_EQ(read("select Rights from Operator where OperatorId='op3'"), untouched);
     EXPECT_EQ(rowOf(form, "02")->text(TRoleForm::ColRoleNote), QStringLiteral("只看提醒"));
