@@ -172,11 +172,11 @@ TEST_F(Branch, NewBranchIsStoredAndAppendedWithAFreeCodeOnly) {
     }));
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_EQ(rows(w).last(), QStringLiteral("03|三店"));
-    // A name may be left empty.
-    ASSERT_TRUE(add(w, " 04 ", ""));
-    EXPECT_EQ(rows(w).last(), QStringLiteral("04|"));
+    // The code is trimmed; a name may be left empty.
+    ASSERT_TRUE(add(w, " 4", ""));
+    EXPECT_EQ(rows(w).last(), QStringLiteral("4|"));
     EXPECT_EQ(stored(), (QStringList{QStringLiteral("00|单位本级"), QStringLiteral("01|一店"),
-                                     QStringLiteral("02|二店"), QStringLiteral("03|三店"), QStringLiteral("04|")}));
+                                     QStringLiteral("02|二店"), QStringLiteral("03|三店"), QStringLiteral("4|")}));
 
     struct Case {
         QString code, message, caption;
