@@ -66,8 +66,8 @@ void TDomainForm::FormShow() {
     // Never longer than the column either: the server refuses what its column cannot hold.
     const QList<TFieldDef> columns = TableColumns(frmMain->dba, "domain");
     const std::pair<QLineEdit*, const char*> edits[] = {
-        {edtDomainCode, "DomainCode"}, {edtDomainName, "DomainName"}, {edtAddress, "Address"},
-        {edtTelephone, "Telephone"},   {edtContact, "Contact"},       {edtAppId, "appid"},
+        {edtDomainCode, "DomainCode"}, {edtDomainName, "DomainName"},    {edtAddress, "Address"},
+        {edtTelephone, "Telephone"},   {edtContact, "Contact"},          {edtAppId, "appid"},
         {edtAppSecret, "AppSecret"},   {edtSecretKey, "youtuSecretKey"}, {edtYoutuQQ, "YoutuQQ"},
     };
     for (const auto& [edit, column] : edits) {

@@ -65,8 +65,7 @@ void TEditDepartmentForm::btnCancelClick() { reject(); }
 
 std::optional<bool> TEditDepartmentForm::CodeTaken(const QString& code) {
     QVariant count;
-    if (!frmMain->dba.ReadSimpleResult("SELECT COUNT(*) FROM OperatorClass WHERE DepartID=" + QuotedStr(code),
-                                       count)) {
+    if (!frmMain->dba.ReadSimpleResult("SELECT COUNT(*) FROM OperatorClass WHERE DepartID=" + QuotedStr(code), count)) {
         Messages::show(this, kAccessFailed, kError, Messages::Icon::Error);
         return std::nullopt;
     }

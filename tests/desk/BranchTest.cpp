@@ -90,7 +90,8 @@ TEST_F(Branch, ListsTheBranchesInCodeOrderUnderItsHeaders) {
     EXPECT_EQ((QList<int>{w.lvDepart->columnWidth(0), w.lvDepart->columnWidth(1)}), (QList<int>{120, 200}));
     EXPECT_EQ((QStringList{w.btnAdd->text(), w.btnModify->text(), w.btnDelete->text(), w.btnClose->text()}),
               (QStringList{"新增", "修改", "删除", "关闭"}));
-    EXPECT_EQ(rows(w), (QStringList{QStringLiteral("00|单位本级"), QStringLiteral("01|一店"), QStringLiteral("02|二店")}));
+    EXPECT_EQ(rows(w),
+              (QStringList{QStringLiteral("00|单位本级"), QStringLiteral("01|一店"), QStringLiteral("02|二店")}));
 }
 
 TEST_F(Branch, UnreadableListIsReportedAndShownEmpty) {
@@ -131,7 +132,8 @@ TEST_F(Branch, OrganisationsOwnBranchCanBeNeitherModifiedNorDeleted) {
         {"", &TDepartmentListForm::btnDeleteClick, QStringLiteral("对不起，请先选中需要删除的部门编码记录！")},
         {"00", &TDepartmentListForm::btnModifyClick,
          QStringLiteral("对不起，单位本级为系统内置的部门代码，不用进行编辑！")},
-        {"00", &TDepartmentListForm::btnDeleteClick, QStringLiteral("对不起，单位本级为系统内置的部门代码，不能删除！")},
+        {"00", &TDepartmentListForm::btnDeleteClick,
+         QStringLiteral("对不起，单位本级为系统内置的部门代码，不能删除！")},
     };
     for (const Case& c : cases) {
         messages.shown.clear();
@@ -224,13 +226,15 @@ TEST_F(Branch, CodeChangeToAFreeCodeMovesTheRowButNotItsOperators) {
     sql("update Operator set DepartId='02',DepartName='二店' where OperatorId='op1'");
     TDepartmentListForm& w = open();
     select(w, "02");
-    ASSERT_TRUE(enter(w, &TDepartmentListForm::btnModifyClick, "05", QStringLiteral("五店"), [](TEditDepartmentForm& e) {
-        EXPECT_EQ(e.mode, 2);
-        EXPECT_EQ(e.edtDepartId->text(), "02");
-        EXPECT_EQ(e.edtDepartName->text(), QStringLiteral("二店"));
-        EXPECT_EQ(e.OldDepartId, "02");
-    }));
-    EXPECT_EQ(stored(), (QStringList{QStringLiteral("00|单位本级"), QStringLiteral("01|一店"), QStringLiteral("05|五店")}));
+    ASSERT_TRUE(
+        enter(w, &TDepartmentListForm::btnModifyClick, "05", QStringLiteral("五店"), [](TEditDepartmentForm& e) {
+            EXPECT_EQ(e.mode, 2);
+            EXPECT_EQ(e.edtDepartId->text(), "02");
+            EXPECT_EQ(e.edtDepartName->text(), QStringLiteral("二店"));
+            EXPECT_EQ(e.OldDepartId, "02");
+        }));
+    EXPECT_EQ(stored(),
+              (QStringList{QStringLiteral("00|单位本级"), QStringLiteral("01|一店"), QStringLiteral("05|五店")}));
     EXPECT_TRUE(rows(w).contains(QStringLiteral("05|五店")));
     EXPECT_FALSE(rows(w).contains(QStringLiteral("02|二店")));
     EXPECT_EQ(read("select DepartId from Operator where OperatorId='op1'"), QStringList{"02"});
@@ -304,7 +308,8 @@ TEST_F(Branch, QuotesInCodeAndNameAreStoredIntact) {
     select(w, "'1");
     messages.answers = {Answer::Ok};
     w.btnDeleteClick();
-    EXPECT_EQ(stored(), (QStringList{QStringLiteral("00|单位本级"), QStringLiteral("01|一店"), QStringLiteral("02|二店")}));
+    EXPECT_EQ(stored(),
+              (QStringList{QStringLiteral("00|单位本级"), QStringLiteral("01|一店"), QStringLiteral("02|二店")}));
 }
 
 }  // namespace

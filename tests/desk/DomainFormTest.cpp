@@ -50,15 +50,23 @@ protected:
     // The main window's record, in the same order.
     QString held() const {
         const TDomain& d = *mainWindow.a_Domain;
-        return QStringList{d.f_DomainCode(),  d.f_DomainName(), d.f_Address(),        d.f_Telephone(),
-                           d.f_Contact(),     d.f_ManageMode(), d.f_appid(),          d.f_AppSecret(),
-                           d.f_youtuSecretKey(), d.f_YoutuQQ(), QString::number(d.f_score())}
+        return QStringList{d.f_DomainCode(),
+                           d.f_DomainName(),
+                           d.f_Address(),
+                           d.f_Telephone(),
+                           d.f_Contact(),
+                           d.f_ManageMode(),
+                           d.f_appid(),
+                           d.f_AppSecret(),
+                           d.f_youtuSecretKey(),
+                           d.f_YoutuQQ(),
+                           QString::number(d.f_score())}
             .join('|');
     }
 
     static void enter(TDomainForm& w, const QStringList& texts) {
-        QLineEdit* edits[] = {w.edtDomainCode, w.edtDomainName, w.edtAddress, w.edtTelephone, w.edtContact,
-                              w.edtAppId,      w.edtAppSecret,  w.edtSecretKey, w.edtYoutuQQ, w.edtScore};
+        QLineEdit* edits[] = {w.edtDomainCode, w.edtDomainName, w.edtAddress,   w.edtTelephone, w.edtContact,
+                              w.edtAppId,      w.edtAppSecret,  w.edtSecretKey, w.edtYoutuQQ,   w.edtScore};
         for (int i = 0; i < 10; ++i) edits[i]->setText(texts[i]);
     }
 
@@ -92,17 +100,23 @@ TEST_F(DomainForm, SaveStoresEveryTextIntactAndTakesItIntoTheMainWindow) {
     TDomainForm& w = open();
     // Another desk renews the face signature after this desk read the record.
     sql("update domain set youtusignature='renewed-elsewhere'");
-    const QStringList texts{"Q'1",   QStringLiteral("O'Neil's 俱乐部"), QStringLiteral("河'西路"), "0'571",
-                            "Mr O'", "app'8",                           "sid'8",                  "key'8",
-                            "2'0",   " 75 "};
+    const QStringList texts{"Q'1",
+                            QStringLiteral("O'Neil's 俱乐部"),
+                            QStringLiteral("河'西路"),
+                            "0'571",
+                            "Mr O'",
+                            "app'8",
+                            "sid'8",
+                            "key'8",
+                            "2'0",
+                            " 75 "};
     enter(w, texts);
     w.cbbManageMode->setCurrentIndex(0);
     w.btnSaveClick();
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_TRUE(w.execute);
     EXPECT_FALSE(w.isVisible());
-    const QString expected =
-        QStringLiteral("Q'1|O'Neil's 俱乐部|河'西路|0'571|Mr O'|0|app'8|sid'8|key'8|2'0|75");
+    const QString expected = QStringLiteral("Q'1|O'Neil's 俱乐部|河'西路|0'571|Mr O'|0|app'8|sid'8|key'8|2'0|75");
     EXPECT_EQ(stored(), expected);
     EXPECT_EQ(held(), expected);
     // What the dialog does not edit stays as the database has it.
