@@ -2,18 +2,15 @@
 
 #include "admin/EditDepartmentForm.h"
 #include "app/FormRegistry.h"
-#include "app/ListView.h"
 #include "app/LoadOnShow.h"
 #include "app/Main.h"
 #include "app/MessageBox.h"
 #include "data/Entity_OperatorClass.h"
 #include "data/QuotedStr.h"
 
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 REGISTER_FORM_CLASS(TDepartmentListForm, 2);
 
@@ -25,42 +22,18 @@ const QString kBuiltIn = QStringLiteral("00");
 
 }  // namespace
 
-TDepartmentListForm::TDepartmentListForm(QWidget* parent) : QDialog(parent) {
-    setObjectName("DepartmentListForm");
-    setWindowTitle(QStringLiteral("分店编码管理"));
-    lvDepart = NewListView(this, "lvDepart", {QStringLiteral("分店代码"), QStringLiteral("分店名称")});
-    lvDepart->header()->setStretchLastSection(false);
-    lvDepart->setColumnWidth(0, 120);
-    lvDepart->setColumnWidth(1, 200);
-
-    auto button = [this](const char* name, const QString& caption) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(name);
-        b->setAutoDefault(false);
-        return b;
-    };
-    btnAdd = button("btnAdd", QStringLiteral("新增"));
-    btnModify = button("btnModify", QStringLiteral("修改"));
-    btnDelete = button("btnDelete", QStringLiteral("删除"));
-    btnClose = button("btnClose", QStringLiteral("关闭"));
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {btnAdd, btnModify, btnDelete}) buttons->addWidget(b);
-    buttons->addStretch();
-    buttons->addWidget(btnClose);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(lvDepart, 1);
-    layout->addLayout(buttons);
-    resize(380, 360);
-
+TDepartmentListForm::TDepartmentListForm(QWidget* parent)
+    : TRecordListDialog(parent, "DepartmentListForm", QStringLiteral("分店编码管理"),
+                        {{QStringLiteral("分店代码"), 120}, {QStringLiteral("分店名称"), 200}}, "lvDepart") {
+    lvList->header()->setStretchLastSection(false);
     connect(btnAdd, &QPushButton::clicked, this, &TDepartmentListForm::btnAddClick);
     connect(btnModify, &QPushButton::clicked, this, &TDepartmentListForm::btnModifyClick);
     connect(btnDelete, &QPushButton::clicked, this, &TDepartmentListForm::btnDeleteClick);
-    connect(btnClose, &QPushButton::clicked, this, &TDepartmentListForm::btnCloseClick);
     new LoadOnShow(this, [this] { FormShow(); });
 }
 
 void TDepartmentListForm::FormShow() {
-    lvDepart->clear();
+    lvList->clear();
     TClientDataSet cds;
     if (!frmMain->dba.ReadDataset("SELECT * FROM OperatorClass ORDER BY DepartID", cds)) {
         Messages::show(this, QStringLiteral("对不起，从服务器读部门代码列表失败，请稍后再试！"), kError,
@@ -68,13 +41,13 @@ void TDepartmentListForm::FormShow() {
         return;
     }
     for (cds.First(); !cds.Eof(); cds.Next()) {
-        new QTreeWidgetItem(lvDepart, {cds.FieldByName("DepartId").AsString().trimmed(),
+        new QTreeWidgetItem(lvList, {cds.FieldByName("DepartId").AsString().trimmed(),
                                        cds.FieldByName("DepartName").AsString().trimmed()});
     }
 }
 
 bool TDepartmentListForm::SelectedOtherBranch(const QString& noSelectionMessage, const QString& builtInMessage) {
-    const QTreeWidgetItem* item = lvDepart->currentItem();
+    const QTreeWidgetItem* item = lvList->currentItem();
     const QString message = !item ? noSelectionMessage : item->text(0) == kBuiltIn ? builtInMessage : QString();
     if (message.isEmpty()) return true;
     Messages::show(this, message, kNotice, Messages::Icon::Information);
@@ -85,14 +58,14 @@ void TDepartmentListForm::btnAddClick() {
     TEditDepartmentForm editor(this);
     editor.mode = TEditDepartmentForm::ModeNew;
     editor.exec();
-    if (editor.Execute) new QTreeWidgetItem(lvDepart, {editor.DepartId, editor.DepartName});
+    if (editor.Execute) new QTreeWidgetItem(lvList, {editor.DepartId, editor.DepartName});
 }
 
 void TDepartmentListForm::btnModifyClick() {
     if (!SelectedOtherBranch(QStringLiteral("对不起，请先选中需要修改的部门记录！"),
                              QStringLiteral("对不起，单位本级为系统内置的部门代码，不用进行编辑！")))
         return;
-    QTreeWidgetItem* item = lvDepart->currentItem();
+    QTreeWidgetItem* item = lvList->currentItem();
     TEditDepartmentForm editor(this);
     editor.mode = TEditDepartmentForm::ModeChange;
     editor.DepartId = item->text(0);
@@ -107,7 +80,7 @@ void TDepartmentListForm::btnDeleteClick() {
     if (!SelectedOtherBranch(QStringLiteral("对不起，请先选中需要删除的部门编码记录！"),
                              QStringLiteral("对不起，单位本级为系统内置的部门代码，不能删除！")))
         return;
-    QTreeWidgetItem* item = lvDepart->currentItem();
+    QTreeWidgetItem* item = lvList->currentItem();
     if (Messages::show(this, QStringLiteral("是否确认删除当前选中的部门编码记录？"), QStringLiteral("删除确认"),
                        Messages::Icon::Question, Messages::Buttons::OkCancel) != Messages::Answer::Ok)
         return;
@@ -119,4 +92,3 @@ void TDepartmentListForm::btnDeleteClick() {
     delete item;
 }
 
-void TDepartmentListForm::btnCloseClick() { close(); }

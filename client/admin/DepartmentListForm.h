@@ -1,27 +1,17 @@
 #pragma once
 // The branches (shops) and their codes, each code the branch number of what the
 // branch writes. Branch "00" is the organisation itself and stays as it is.
-#include <QDialog>
+#include "admin/RecordListDialog.h"
 
-class QPushButton;
-class QTreeWidget;
-
-class TDepartmentListForm : public QDialog {
+class TDepartmentListForm : public TRecordListDialog {
     Q_OBJECT
 public:
     explicit TDepartmentListForm(QWidget* parent = nullptr);
-
-    QTreeWidget* lvDepart;
-    QPushButton* btnAdd;
-    QPushButton* btnModify;
-    QPushButton* btnDelete;
-    QPushButton* btnClose;
 
     void FormShow();
     void btnAddClick();
     void btnModifyClick();
     void btnDeleteClick();
-    void btnCloseClick();
 
 private:
     // Whether a branch other than the organisation's own is selected; otherwise

@@ -10,13 +10,13 @@
 #include <QVBoxLayout>
 
 TRecordListDialog::TRecordListDialog(QWidget* parent, const char* objectName, const QString& caption,
-                                     const QList<std::pair<QString, int>>& columns)
+                                     const QList<std::pair<QString, int>>& columns, const char* listName)
     : QDialog(parent) {
     setObjectName(objectName);
     setWindowTitle(caption);
     QStringList headers;
     for (const auto& column : columns) headers << column.first;
-    lvList = NewListView(this, "lvList", headers);
+    lvList = NewListView(this, listName, headers);
     int width = 0;
     for (int i = 0; i < columns.size(); ++i) {
         lvList->setColumnWidth(i, columns[i].second);

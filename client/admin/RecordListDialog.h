@@ -1,6 +1,6 @@
 #pragma once
-// The frame the role and operator lists share: a list of records and the buttons
-// "新增", "修改", "删除" and "关闭" beside it.
+// The frame the role, operator and branch lists share: a list of records and the
+// buttons "新增", "修改", "删除" and "关闭" beside it.
 #include <QDialog>
 #include <QStringList>
 
@@ -11,9 +11,9 @@ class QTreeWidgetItem;
 class TRecordListDialog : public QDialog {
     Q_OBJECT
 public:
-    // columns: each header with its width.
+    // columns: each header with its width; listName: the list's object name.
     TRecordListDialog(QWidget* parent, const char* objectName, const QString& caption,
-                      const QList<std::pair<QString, int>>& columns);
+                      const QList<std::pair<QString, int>>& columns, const char* listName = "lvList");
 
     QTreeWidget* lvList;
     QPushButton* btnAdd;

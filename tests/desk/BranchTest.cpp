@@ -3,6 +3,7 @@
 // and branches deleted while operators still belong to them.
 #include "DeskFixture.h"
 #include "OperatorAccounts.h"
+#include "RecordListProbe.h"
 
 #include "admin/DepartmentListForm.h"
 #include "admin/EditDepartmentForm.h"
@@ -42,17 +43,13 @@ protected:
 
     static QStringList rows(const TDepartmentListForm& w) {
         QStringList all;
-        for (int i = 0; i < w.lvDepart->topLevelItemCount(); ++i)
-            all << w.lvDepart->topLevelItem(i)->text(0) + '|' + w.lvDepart->topLevelItem(i)->text(1);
+        for (int i = 0; i < w.lvList->topLevelItemCount(); ++i)
+            all << w.lvList->topLevelItem(i)->text(0) + '|' + w.lvList->topLevelItem(i)->text(1);
         return all;
     }
     QStringList stored() { return read("select DepartId,DepartName from OperatorClass order by DepartId"); }
 
-    static void select(TDepartmentListForm& w, const QString& code) {
-        w.lvDepart->setCurrentItem(nullptr);
-        for (int i = 0; i < w.lvDepart->topLevelItemCount(); ++i)
-            if (w.lvDepart->topLevelItem(i)->text(0) == code) w.lvDepart->setCurrentItem(w.lvDepart->topLevelItem(i));
-    }
+    static void select(TDepartmentListForm& w, const QString& code) { w.lvList->setCurrentItem(RowOf(w, 0, code)); }
 
     // Opens the editor with `click`, enters code and name and saves. Answers whether the
     // save closed it; one that stays open is cancelled. `seen` looks at it as shown.
@@ -85,9 +82,9 @@ TEST_F(Branch, ListsTheBranchesInCodeOrderUnderItsHeaders) {
     TDepartmentListForm& w = open();
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_EQ(w.windowTitle(), QStringLiteral("分店编码管理"));
-    const QTreeWidgetItem* header = w.lvDepart->headerItem();
+    const QTreeWidgetItem* header = w.lvList->headerItem();
     EXPECT_EQ((QStringList{header->text(0), header->text(1)}), (QStringList{"分店代码", "分店名称"}));
-    EXPECT_EQ((QList<int>{w.lvDepart->columnWidth(0), w.lvDepart->columnWidth(1)}), (QList<int>{120, 200}));
+    EXPECT_EQ((QList<int>{w.lvList->columnWidth(0), w.lvList->columnWidth(1)}), (QList<int>{120, 200}));
     EXPECT_EQ((QStringList{w.btnAdd->text(), w.btnModify->text(), w.btnDelete->text(), w.btnClose->text()}),
               (QStringList{"新增", "修改", "删除", "关闭"}));
     EXPECT_EQ(rows(w),
@@ -101,7 +98,7 @@ TEST_F(Branch, UnreadableListIsReportedAndShownEmpty) {
     EXPECT_EQ(messages.shown[0].text, QStringLiteral("对不起，从服务器读部门代码列表失败，请稍后再试！"));
     EXPECT_EQ(messages.shown[0].caption, kError);
     EXPECT_EQ(messages.shown[0].icon, Icon::Error);
-    EXPECT_EQ(w.lvDepart->topLevelItemCount(), 0);
+    EXPECT_EQ(w.lvList->topLevelItemCount(), 0);
 }
 
 TEST_F(Branch, MenuOpensTheListModallyForTheRightAtPositionTwo) {
@@ -110,7 +107,7 @@ TEST_F(Branch, MenuOpensTheListModallyForTheRightAtPositionTwo) {
     whenShown<TDepartmentListForm>([&](TDepartmentListForm& w) {
         EXPECT_TRUE(w.isModal());
         shown = rows(w);
-        w.btnCloseClick();
+        w.btnClose->click();
     });
     mainWindow.findChild<QAction*>("actdepartmentlist")->trigger();
     EXPECT_EQ(shown.size(), 3);

@@ -1,6 +1,7 @@
 // Operators: the list and the editor, the row and the server account kept in
 // step, the super administrator protected and passwords never shown.
 #include "DeskFixture.h"
+#include "RecordListProbe.h"
 #include "OperatorAccounts.h"
 
 #include "admin/EditUserForm.h"
@@ -20,21 +21,6 @@ protected:
         ASSERT_TRUE(startDesk());
         sql("insert into OperatorClass(DepartId,DepartName) values('01','东门店')");
         messages.shown.clear();
-    }
-
-    QTreeWidgetItem* rowOf(TUserForm& form, const QString& id) {
-        for (int i = 0; i < form.lvList->topLevelItemCount(); ++i)
-            if (form.lvList->topLevelItem(i)->text(TUserForm::ColOperatorId) == id) return form.lvList->topLevelItem(i);
-        return nullptr;
-    }
-
-    void openList(TUserForm& form, const QString& id = {}) {
-        form.show();
-        LoadOnShow::Of(&form)->Ensure();
-        if (id.isEmpty()) return;
-        QTreeWidgetItem* row = rowOf(form, id);
-        ASSERT_NE(row, nullptr) << id.toStdString();
-        form.lvList->setCurrentItem(row);
     }
 
     // The editor opened for a new operator, filled in; the lists left as given.
@@ -94,7 +80,7 @@ TEST_F(Operators, TheSuperAdministratorIsProtectedInAnyCase) {
         sql("insert into Operator(OperatorId,OperatorName,RoleId,DepartId,Rights) values('" + std::string(id) +
             "','超级管理员','00','00','1')");
         TUserForm form;
-        openList(form, id);
+        OpenList(form, TUserForm::ColOperatorId, id);
         form.btnModifyClick();
         EXPECT_EQ(lastMessage(), QStringLiteral("对不起，选中的人员为内置的超级管理员记录，不用修改！"));
         messages.answers.push_back(Messages::Answer::Ok);
@@ -117,7 +103,7 @@ TEST_F(Operators, AFailedAccountCallRollsTheRowBack) {
     // An operator without an account: changing or deleting it fails on the account and changes nothing.
     sql("insert into Operator(OperatorId,OperatorName,RoleId,DepartId,Rights) values('orphan','旧名','02','00','1')");
     TUserForm form;
-    openList(form, "orphan");
+    OpenList(form, TUserForm::ColOperatorId, "orphan");
     whenShown<TEditUserForm>([](TEditUserForm& editor) {
         editor.edtOperatorName->setText(QStringLiteral("新名"));
         editor.btnOkClick();
@@ -127,20 +113,20 @@ TEST_F(Operators, AFailedAccountCallRollsTheRowBack) {
     form.btnModifyClick();
     EXPECT_EQ(lastMessage(), QStringLiteral("对不起，写入到服务器时出现异常，请稍后再试！"));
     EXPECT_EQ(read("select OperatorName from Operator where OperatorId='orphan'"), QStringList{QStringLiteral("旧名")});
-    EXPECT_EQ(rowOf(form, "orphan")->text(TUserForm::ColOperatorName), QStringLiteral("旧名"));
+    EXPECT_EQ(RowOf(form, TUserForm::ColOperatorId, "orphan")->text(TUserForm::ColOperatorName), QStringLiteral("旧名"));
 
     messages.answers.push_back(Messages::Answer::Ok);
     form.btnDeleteClick();
     EXPECT_EQ(lastMessage(), QStringLiteral("对不起，从数据库删除人员记录时出现异常，请稍后再试！"));
     EXPECT_EQ(read("select count(*) from Operator where OperatorId='orphan'"), QStringList{"1"});
-    EXPECT_NE(rowOf(form, "orphan"), nullptr);
+    EXPECT_NE(RowOf(form, TUserForm::ColOperatorId, "orphan"), nullptr);
 }
 
 TEST_F(Operators, PasswordsAreNeverShownAndAnEmptyBoxKeepsTheStoredOne) {
     quorvel::testing::addOperator(admin, "op1", "甲", "02", "secret-1");
     TUserForm form;
-    openList(form, "op1");
-    QTreeWidgetItem* row = rowOf(form, "op1");
+    OpenList(form, TUserForm::ColOperatorId, "op1");
+    QTreeWidgetItem* row = RowOf(form, TUserForm::ColOperatorId, "op1");
     for (int column = 0; column < form.lvList->columnCount(); ++column)
         for (int role : {int(Qt::DisplayRole), TUserForm::DepartIdRole, TUserForm::RoleIdRole, Qt::UserRole + 2})
             EXPECT_NE(row->data(column, role).toString(), "secret-1");
@@ -181,10 +167,10 @@ TEST_F(Operators, ANewOperatorNeedsAPassword) {
 TEST_F(Operators, DeletingRemovesRowAndAccount) {
     quorvel::testing::addOperator(admin, "op1", "甲", "02", "pw1");
     TUserForm form;
-    openList(form, "op1");
+    OpenList(form, TUserForm::ColOperatorId, "op1");
     messages.answers.push_back(Messages::Answer::Ok);
     form.btnDeleteClick();
-    EXPECT_EQ(rowOf(form, "op1"), nullptr);
+    EXPECT_EQ(RowOf(form, TUserForm::ColOperatorId, "op1"), nullptr);
     EXPECT_EQ(read("select count(*) from Operator where OperatorId='op1'"), QStringList{"0"});
     EXPECT_EQ(signOn("op1", "pw1"), mw::UNKNOWN_ACCOUNT);
 }

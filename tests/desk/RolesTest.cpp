@@ -1,6 +1,7 @@
 // Roles: the rights check tree, the built-in roles' protection, role ids from the
 // key generator and the operators' copies of a changed role's rights.
 #include "DeskFixture.h"
+#include "RecordListProbe.h"
 #include "OperatorAccounts.h"
 
 #include "admin/EditRoleForm.h"
@@ -74,22 +75,6 @@ protected:
         messages.shown.clear();
     }
 
-    QTreeWidgetItem* rowOf(TRoleForm& form, const QString& id) {
-        for (int i = 0; i < form.lvList->topLevelItemCount(); ++i)
-            if (form.lvList->topLevelItem(i)->text(TRoleForm::ColRoleId) == id) return form.lvList->topLevelItem(i);
-        return nullptr;
-    }
-
-    // The role list shown and read, with `id` selected when given.
-    void openList(TRoleForm& form, const QString& id = {}) {
-        form.show();
-        LoadOnShow::Of(&form)->Ensure();
-        if (id.isEmpty()) return;
-        QTreeWidgetItem* row = rowOf(form, id);
-        ASSERT_NE(row, nullptr) << id.toStdString();
-        form.lvList->setCurrentItem(row);
-    }
-
     // Adds a role through the list's editor; the id it got, empty when none.
     QString addRole(TRoleForm& form, const QString& name, std::initializer_list<int> positions) {
         QString rights;
@@ -111,7 +96,7 @@ protected:
 
 TEST_F(Roles, ListShowsEveryRole) {
     TRoleForm form;
-    openList(form);
+    OpenList(form, TRoleForm::ColRoleId);
     ASSERT_EQ(form.lvList->topLevelItemCount(), 5);
     EXPECT_EQ(form.lvList->topLevelItem(2)->text(TRoleForm::ColRoleName), QStringLiteral("前台接待"));
     EXPECT_EQ(form.lvList->topLevelItem(0)->data(TRoleForm::ColRoleId, TRoleForm::RightsRole).toString(),
@@ -130,7 +115,7 @@ TEST_F(Roles, BuiltInRolesAreProtected) {
                          Case{"03", true, false}, Case{"04", true, false}, Case{"05", true, true}}) {
         SCOPED_TRACE(c.id);
         TRoleForm form;
-        openList(form, c.id);
+        OpenList(form, TRoleForm::ColRoleId, c.id);
         messages.shown.clear();
         if (c.modifiable)
             whenShown<TEditRoleForm>([&](TEditRoleForm& editor) {
@@ -147,20 +132,20 @@ TEST_F(Roles, BuiltInRolesAreProtected) {
                                              : QStringLiteral("对不起，编号00-04为内置角色，不能删除！"));
         EXPECT_EQ(read("select count(*) from Role where RoleId='" + std::string(c.id) + "'"),
                   QStringList{c.deletable ? "0" : "1"});
-        EXPECT_EQ(rowOf(form, c.id) == nullptr, c.deletable);
+        EXPECT_EQ(RowOf(form, TRoleForm::ColRoleId, c.id) == nullptr, c.deletable);
         messages.answers.clear();
     }
 }
 
 TEST_F(Roles, ANewRoleTakesTheNextIdAndADeletedIdComesBack) {
     TRoleForm form;
-    openList(form);
+    OpenList(form, TRoleForm::ColRoleId);
     EXPECT_EQ(addRole(form, QStringLiteral("收银"), {15, 8}), "05");
     EXPECT_EQ(read("select RoleName,RoleNote,Rights from Role where RoleId='05'"),
               QStringList{QStringLiteral("收银|收银的说明|") + Granting({7, 8, 15})});
     EXPECT_EQ(addRole(form, QStringLiteral("仓管"), {28}), "06");
 
-    form.lvList->setCurrentItem(rowOf(form, "05"));
+    form.lvList->setCurrentItem(RowOf(form, TRoleForm::ColRoleId, "05"));
     messages.answers.push_back(Messages::Answer::Ok);
     form.btnDeleteClick();
     EXPECT_EQ(read("select count(*) from Role where RoleId='05'"), QStringList{"0"});
@@ -201,7 +186,7 @@ TEST_F(Roles, ChangingARolesRightsRewritesItsOperators) {
     const QStringList untouched = read("select Rights from Operator where OperatorId='op3'");
 
     TRoleForm form;
-    openList(form, "02");
+    OpenList(form, TRoleForm::ColRoleId, "02");
     whenShown<TEditRoleForm>([](TEditRoleForm& editor) {
         EXPECT_EQ(editor.tvRights->GetRight(), editor.Rights);  // the stored rights shown
         for (int p = 1; p <= TRightsTree::RightsLength; ++p) editor.tvRights->Node(p)->setCheckState(0, Qt::Unchecked);
@@ -215,8 +200,8 @@ TEST_F(Roles, ChangingARolesRightsRewritesItsOperators) {
               QStringList{QStringLiteral("只看提醒|") + rights});
     EXPECT_EQ(read("select Rights from Operator where RoleId='02' order by OperatorId"), (QStringList{rights, rights}));
     EXPECT_EQ(read("select Rights from Operator where OperatorId='op3'"), untouched);
-    EXPECT_EQ(rowOf(form, "02")->text(TRoleForm::ColRoleNote), QStringLiteral("只看提醒"));
-    EXPECT_EQ(rowOf(form, "02")->data(TRoleForm::ColRoleId, TRoleForm::RightsRole).toString(), rights);
+    EXPECT_EQ(RowOf(form, TRoleForm::ColRoleId, "02")->text(TRoleForm::ColRoleNote), QStringLiteral("只看提醒"));
+    EXPECT_EQ(RowOf(form, TRoleForm::ColRoleId, "02")->data(TRoleForm::ColRoleId, TRoleForm::RightsRole).toString(), rights);
 }
 
 }  // namespace
