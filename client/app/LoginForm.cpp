@@ -3,6 +3,7 @@
 #include "app/Main.h"
 #include "app/MessageBox.h"
 #include "app/SetupForm.h"
+#include "app/UGlobalvar.h"
 #include "data/QuotedStr.h"
 
 #include <QGridLayout>
@@ -57,10 +58,16 @@ TLoginForm::TLoginForm(QWidget* parent) : QDialog(parent) {
 void TLoginForm::showEvent(QShowEvent* event) {
     executed = false;
     isconnected = false;
-    edtUserId->setText("zq001");
-    edtUserId->setReadOnly(true);
     edtPassword->clear();
-    edtPassword->setFocus();
+    if (UGlobalvar::OperatorAccountEditable) {
+        edtUserId->clear();
+        edtUserId->setReadOnly(false);
+        edtUserId->setFocus();
+    } else {
+        edtUserId->setText("zq001");
+        edtUserId->setReadOnly(true);
+        edtPassword->setFocus();
+    }
     // A missing picture leaves the space empty; it never stands in the way of signing on.
     const QPixmap picture(frmMain->s_DefaultDir + "login.jpg");
     if (!picture.isNull()) imgLogin->setPixmap(picture);

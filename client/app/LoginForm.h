@@ -1,5 +1,6 @@
 #pragma once
 // Operator sign-on: opens the connection, which the server grants for the right password only.
+// The account is "zq001", read-only, unless the settings let it be typed.
 #include <QDialog>
 
 class QLabel;

@@ -6,6 +6,7 @@ namespace UGlobalvar {
 
 void ReadSysSetIni(const ProfileFile& ini) {
     if (!ini.exists()) return;
+    OperatorAccountEditable = ini.readString("System", "Operator Account Editable", "false", 32) == "true";
     // Placeholders until the SMS account is saved from the system parameters.
     SmsSerialNumber = ini.readString("Sms", "SmsSerialNumber", "bufkisgda", 32);
     SmsPassword = ini.readString("Sms", "SmsPassword", "changeme", 32);

@@ -12,6 +12,9 @@ namespace UGlobalvar {
 inline const QString ProductTitle = QStringLiteral("Velmora会员积分签到管理软件");
 inline const QString DeveloperName = QStringLiteral("Halvard信息科技有限公司");
 
+// [System]
+// The sign-on dialog's account can be typed; otherwise it always signs on "zq001".
+inline bool OperatorAccountEditable = false;
 // [Sms]
 inline QString SmsSerialNumber;
 inline QString SmsPassword;

@@ -309,12 +309,10 @@ void TfrmSmsMass::CreateProcessForm() {
     FtempGauge->show();
 }
 
-bool TfrmSmsMass::Delay(int MSecs) {
-    QPointer<TfrmSmsMass> self(this);
+void TfrmSmsMass::Delay(int MSecs) {
     QEventLoop wait;
     QTimer::singleShot(MSecs, &wait, &QEventLoop::quit);
     wait.exec();
-    return !self.isNull();
 }
 
 void TfrmSmsMass::SendToAll(const QList<Recipient>& recipients, const QString& content, const QString& sendTime,
@@ -324,6 +322,14 @@ void TfrmSmsMass::SendToAll(const QList<Recipient>& recipients, const QString& c
     btn3->setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     CreateProcessForm();
+    // The window may be closed during any wait (the pause, the gateway's call, the log's
+    // write): the rest is then not sent and nothing of the window is touched again.
+    const QPointer<TfrmSmsMass> self(this);
+    const auto closed = [&] {
+        if (self) return false;
+        QApplication::restoreOverrideCursor();
+        return true;
+    };
     const SmsAccount account{UGlobalvar::SmsSerialNumber, UGlobalvar::SmsPassword};
     TMobileBatcher batcher;
     QString noGateway, notLogged;
@@ -339,15 +345,16 @@ void TfrmSmsMass::SendToAll(const QList<Recipient>& recipients, const QString& c
             full = batcher.Add(r.mobile);
         else if (IsMobileNumber(r.mobile))
             send(r.mobile.trimmed(), PersonalSms(content, r.cardId, r.name));
+        if (closed()) return;
         FtempGauge->setValue(int((i + 1) * 100LL / recipients.size()));
-        if (!Delay(delayMs)) {
-            QApplication::restoreOverrideCursor();  // the window was closed; the rest is not sent
-            return;
-        }
+        Delay(delayMs);
+        if (closed()) return;
         if (full) send(*full, content);
+        if (closed()) return;
     }
     if (noGateway.isEmpty())
         if (const std::optional<QString> rest = batcher.Rest()) send(*rest, content);
+    if (closed()) return;
     FProgressForm.reset();
     FtempGauge = nullptr;
     QApplication::restoreOverrideCursor();

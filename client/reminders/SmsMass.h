@@ -78,8 +78,8 @@ private:
     QWidget* BuildMembersPage();
     QWidget* BuildTariffPage();
     void CreateProcessForm();
-    // Handles the window's events for MSecs; false when the window went meanwhile.
-    bool Delay(int MSecs);
+    // Handles the window's events for MSecs; the window may be closed meanwhile.
+    void Delay(int MSecs);
     // Sends `content` to every recipient, batched or one by one, under the busy window.
     void SendToAll(const QList<Recipient>& recipients, const QString& content, const QString& sendTime, int delayMs,
                    bool oneByOne);

@@ -3,6 +3,8 @@
 #include "WireClient.h"
 
 #include "admin/PasswordForm.h"
+#include "admin/RoleForm.h"
+#include "admin/UserForm.h"
 #include "app/LoginForm.h"
 #include "app/Rights.h"
 #include "app/UBaseForm.h"
@@ -101,7 +103,10 @@ TEST_F(MainWindow, RightsDecideWhatOpens) {
     EXPECT_EQ(texts(), std::vector<QString>{kRefusal});
     EXPECT_TRUE(messages.shown[0].caption.isEmpty());
     EXPECT_EQ(messages.shown[0].icon, Messages::Icon::None);
+    // Positions 3 and 4 granted: the role and operator lists open.
+    whenShown<TRoleForm>([](TRoleForm& form) { form.reject(); });
     action("actroleform")->trigger();
+    whenShown<TUserForm>([](TUserForm& form) { form.reject(); });
     action("actuserform")->trigger();
     bool passwordShown = false;
     whenShown<TPasswordForm>([&](TPasswordForm& form) {

@@ -15,7 +15,7 @@ namespace process_settings {
 // Every variable of UGlobalvar that is not a constant.
 inline auto Variables() {
     using namespace UGlobalvar;
-    return std::tie(SmsSerialNumber, SmsPassword, PrintTicket, PlaySound, VoiceWay, VoiceTemplate, Number,
+    return std::tie(OperatorAccountEditable, SmsSerialNumber, SmsPassword, PrintTicket, PlaySound, VoiceWay, VoiceTemplate, Number,
                     birthdayvoince, nosignvoince, lockdays, ticketprinter, cameratop, cameraleft, camerawidth,
                     cameraheight, photonum, photowidth, photoheight, phototop, photoleft, photospace, photoarrangeway,
                     signway, appid, AppSecret, youtuSecretKey, YoutuQQ, youtusignature, CameraIndex);

@@ -165,7 +165,7 @@ TEST_F(SmsMass, ClosingTheWindowDuringASendStopsTheRest) {
     w->mmoMobilelist->setPlainText(lines.join('\n'));
     w->mmoContent->setPlainText("hi");
     gateway.reply = [&](const RecordingGateway::Call&) {
-        QTimer::singleShot(0, [&] { w.reset(); });  // closed during the wait after the first batch
+        w.reset();  // closed while the gateway's call runs its event loop
         return QString("000/Send:100/Consumption");
     };
     SmsWindow* window = w.get();

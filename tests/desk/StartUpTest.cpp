@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QDeadlineTimer>
+#include <QTimer>
 #include <QLineEdit>
 
 namespace {
@@ -117,6 +118,10 @@ TEST_F(StartUp, LostServerIsReportedOnce) {
               QStringLiteral("不好意思，因服务器或网络原因，与中间件断开了！本程序无法继续运行！"));
     EXPECT_EQ(messages.shown[0].caption, QStringLiteral("错误信息"));
     EXPECT_TRUE(mainWindow.shutdown);
+    // The desk asked the application to quit; only a new exec() clears that, so the
+    // tests that run after this one in the same process can open their dialogs.
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
 }
 
 }  // namespace
