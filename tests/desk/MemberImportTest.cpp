@@ -2,11 +2,10 @@
 // .xlsx and .csv (UTF-8 and GBK) gives the same members; a sheet that names a
 // category or card level that does not exist, or a file that cannot be read,
 // imports nothing and says why.
-#include "DeskFixture.h"
 #include "MemberSheets.h"
+#include "SyssetDesk.h"
 
 #include "admin/MemberImport.h"
-#include "admin/Sysset.h"
 
 #include <QFileDialog>
 #include <QLineEdit>
@@ -42,22 +41,9 @@ const QStringList kImported = {
     QStringLiteral("M003| F003 |1|1| 李四 |13800000003|男|40|王|北京|备注"),
 };
 
-class MemberImport : public DeskTest {
+class MemberImport : public SyssetDesk {
 protected:
     MemberImport() { sql("insert into CardLevel(Id,LevelName,GetPoint,Remark) values(2,'金卡',5,'')"); }
-
-    TfrmSysset& window() {
-        if (!w) {
-            EXPECT_TRUE(startDesk());
-            mainWindow.OpenMemu(QStringLiteral("系统参数设置"), "TfrmSysSet", 0, 26);
-            w = mainWindow.rzpgcntrl1->currentWidget()->findChild<TfrmSysset*>();
-            EXPECT_NE(w, nullptr);
-            mainWindow.show();
-            QApplication::processEvents();
-            messages.shown.clear();
-        }
-        return *w;
-    }
 
     // Chooses the file in the open dialog, as the operator does, and imports it.
     void import(const QString& path) {

@@ -2,10 +2,10 @@
 // and the desk's next ticket printed from what it saved.
 #include "DeskFixture.h"
 #include "RecordingServices.h"
+#include "SyssetDesk.h"
 #include "TicketSamples.h"
 #include "UnwritableDirectory.h"
 
-#include "admin/Sysset.h"
 #include "admin/TicketDesigner.h"
 #include "app/UGlobalvar.h"
 #include "desk/CardSign.h"
@@ -203,16 +203,11 @@ TEST(TicketDesigner, AFailedSaveKeepsTheOldFileAndTheEdits) {
     EXPECT_EQ(saved.texts.first().text, QStringLiteral("改过的标题"));
 }
 
-class DesignedTicket : public DeskTest {};
+class DesignedTicket : public SyssetDesk {};
 
 TEST_F(DesignedTicket, TheDesksNextTicketPrintsWhatTheDesignerSaved) {
     sql("insert into Employee(CardId,Mobile,CardFaceNo,Name,Sex,Birthday,DepId,LevelID,ShopNo,CreateTime) "
         "values('C001','13800000001','F001','张三','男','1990-05-10',1,1,'00','2020-01-01')");
-    ASSERT_TRUE(startDesk());
-    // Opened where the operator opens it: the system parameters' "小票打印格式设置".
-    mainWindow.OpenMemu(QStringLiteral("系统参数设置"), "TfrmSysSet", 0, 26);
-    auto* parameters = mainWindow.rzpgcntrl1->currentWidget()->findChild<TfrmSysset*>();
-    ASSERT_NE(parameters, nullptr);
     bool saved = false;
     whenShown<TfrmTicketDesigner>([&](TfrmTicketDesigner& designer) {
         designer.lstItems->setCurrentRow(RowOf(designer, QStringLiteral("签到凭条")));
@@ -223,7 +218,7 @@ TEST_F(DesignedTicket, TheDesksNextTicketPrintsWhatTheDesignerSaved) {
         saved = designer.btnSaveClick();
         designer.accept();
     });
-    parameters->btn6->click();
+    window().btn6->click();  // where the operator opens it: "小票打印格式设置"
     ASSERT_TRUE(saved);
 
     QTemporaryDir out;
