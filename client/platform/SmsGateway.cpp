@@ -45,12 +45,12 @@ TWinSmsLibrary::TWinSmsLibrary(QString name) : name_(std::move(name)) {}
 bool TWinSmsLibrary::Load(QString& error) {
     if (sendsms_ && remoney_) return true;
     // Beside the program first, then wherever the system looks for libraries.
-    const QString besideProgram = QDir(QCoreApplication::applicationDirPath()).filePath(name_);
-    library_.setFileName(besideProgram);
+    const QDir programDir(QCoreApplication::applicationDirPath());
+    library_.setFileName(programDir.filePath(name_));
     if (!library_.load()) {
         // A library that is there but will not load says why; only a missing one is looked for elsewhere.
         const QString besideError = library_.errorString();
-        const bool besideExists = QFileInfo::exists(QDir(QCoreApplication::applicationDirPath()).filePath("lib" + name_ + ".so"));
+        const bool besideExists = QFileInfo::exists(programDir.filePath("lib" + name_ + ".so"));
         library_.setFileName(name_);
         if (besideExists || !library_.load()) {
             error = QStringLiteral("找不到短信接口库 %1（%2）").arg(name_, besideExists ? besideError : library_.errorString());
