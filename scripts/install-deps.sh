@@ -26,8 +26,10 @@ packages=(
 if [ "${1:-}" = "--tests" ]; then
   packages+=(
     libgtest-dev libgmock-dev
-    # the TLS test makes its certificate with it
+    # the TLS test makes its certificate with it; the update tests sign packages with it
     openssl
+    # the update package script zips a build's programs
+    zip
     # the ticket printer's test reads its PDF back with pdftotext
     poppler-utils
     # the printer list's test runs a CUPS scheduler of its own with PDF printers

@@ -7,12 +7,14 @@
 #include "app/ProfileFile.h"
 #include "app/Rights.h"
 #include "app/UGlobalvar.h"
+#include "app/UpdateForm.h"
 #include "common/BuildSettings.h"
 #include "common/PasswordCipher.h"
 #include "data/DateFormats.h"
 #include "data/DeskClock.h"
 #include "platform/HttpPost.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLocale>
@@ -20,6 +22,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QProcess>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabBar>
@@ -34,6 +37,9 @@ TfrmMain* frmMain = nullptr;
 namespace {
 
 const QString kSettingsFile = QStringLiteral("tovra.ini");
+// The section of the update-info file, and the program the updater starts anew.
+const QString kProductName = QStringLiteral("Quorvel");
+const QString kExeName = QStringLiteral("QuorvelDesk");
 const QString kHomeTab = QStringLiteral("首页");
 constexpr int kStatusWidths[4] = {380, 160, 280, 50};
 
@@ -150,12 +156,15 @@ void TfrmMain::BuildMenuAndToolbar() {
     close->setIcon(QIcon(":/toolbar/close.png"));
     connect(close, &QAction::triggered, this, &QWidget::close);
     actions.insert("act14close", close);
-    // Help and about are listed and do nothing.
+    // Help and about are listed and do nothing; about's tip names the version.
     for (const auto& [name, caption] : {std::pair{"acthelp", "帮助文档"}, std::pair{"actabout", "关于软件"}}) {
         auto* action = new QAction(QString::fromUtf8(caption), this);
         action->setObjectName(name);
         actions.insert(name, action);
     }
+    const QString about = UGlobalvar::ProductTitle + QStringLiteral(" 版本 ") + TFileVersion::own().toString();
+    actions["actabout"]->setToolTip(about);
+    actions["actabout"]->setStatusTip(about);
 
     for (const auto& [title, entries] : kMenus) {
         QMenu* menu = menuBar()->addMenu(QString::fromUtf8(title));
@@ -461,7 +470,10 @@ bool TfrmMain::FormCreate() {
 
     s_UpdateUrl = "http://" + s_NodeAddress + (s_WebPort != 80 ? ":" + QString::number(s_WebPort) : QString()) +
                   "/update/Update.ini";
-    // The update check starts here, with s_UpdateUrl, once it is part of the desk.
+    // A desk built without the publisher's key could install nothing: it does not ask.
+    if (!updatePublicKey.isEmpty())
+        updateCheck.CheckUpdate({s_UpdateUrl}, kProductName, ownVersion, this,
+                                [this](bool newer, const TFileVersion& found) { UpdateFound(newer, found); });
 
     ConfigureConnection();
     ReadSysSetIni();
@@ -505,6 +517,32 @@ bool TfrmMain::FormCreate() {
     SystimerTimer();
     Systimer.start();
     return true;
+}
+
+void TfrmMain::UpdateFound(bool newer, const TFileVersion& found) {
+    if (!newer || shutdown) return;
+    // Asked over whatever window is open, the sign-on dialog as well.
+    QWidget* over = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this;
+    if (Messages::show(over,
+                       QStringLiteral("检测到") + UGlobalvar::ProductTitle + QStringLiteral("有新版本: ") +
+                           found.toString() + "\n" + QStringLiteral("是否升级？"),
+                       QStringLiteral("确认"), Messages::Icon::Question,
+                       Messages::Buttons::YesNo) != Messages::Answer::Ok)
+        return;
+    const TUpdateInfo info{{kExeName}, {s_UpdateUrl}, kProductName, UGlobalvar::ProductTitle};
+    TfrmUpdate update(info, s_DefaultDir, updatePublicKey, over);
+    update.exec();
+    if (!update.installed) return;
+    // The new program takes over; this one ends as a cancelled sign-on or a closed desk would.
+    if (!QProcess::startDetached(s_DefaultDir + info.ExeNames.first(), {}, s_DefaultDir))
+        Messages::show(over, QStringLiteral("升级已完成，请重新启动") + UGlobalvar::ProductTitle + QStringLiteral("。"),
+                       QStringLiteral("提示信息"), Messages::Icon::Information);
+    shutdown = true;
+    if (a_Operator) {
+        disconnect(userconn, &TUserConnection::OnDisconnect, this, nullptr);
+        userconn->Disconnect();
+    }
+    QCoreApplication::exit(0);
 }
 
 bool TfrmMain::ReadDomain() {

@@ -3,12 +3,14 @@
 // the signed-on operator and the organisation record for the whole run; every
 // other window reaches them through frmMain.
 #include "app/FormRegistry.h"
+#include "app/UpdateCheck.h"
 #include "data/ClientDataSet.h"
 #include "data/DbAccessor.h"
 #include "data/Entity_Domain.h"
 #include "data/Entity_Operator.h"
 #include "data/UserConnection.h"
 #include "data/UserManage.h"
+#include "platform/UpdateSignature.h"
 
 #include <QLabel>
 #include <QMainWindow>
@@ -94,6 +96,10 @@ public:
     bool s_UseTls = false;
     QString s_TlsCaFile;
     QString s_UpdateUrl;
+    // The version the update check compares with, and the key update packages must
+    // be signed with: the built-in ones unless a test sets others.
+    TFileVersion ownVersion = TFileVersion::own();
+    QByteArray updatePublicKey = UpdateSignature::BuiltInPublicKey();
     QString s_FaceApiUrl;         // the face service's base URL
     int s_HttpTimeoutMs = 15000;  // how long PostHttp waits for an answer
 
@@ -118,6 +124,10 @@ public:
     QAction* actdepartmentlist = nullptr;
     QAction* actroleform = nullptr;
     QAction* actuserform = nullptr;
+
+    TUpdateCheck updateCheck;  // started at start-up
+    // Asks whether to install a newer version, installs it and starts the desk anew.
+    void UpdateFound(bool newer, const TFileVersion& found);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

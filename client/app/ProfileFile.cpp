@@ -41,7 +41,10 @@ bool ProfileFile::exists() const { return QFile::exists(path_); }
 QStringList ProfileFile::lines() const {
     QFile file(path_);
     if (!file.open(QIODevice::ReadOnly)) return {};
-    QByteArray bytes = file.readAll();
+    return linesOf(file.readAll());
+}
+
+QStringList ProfileFile::linesOf(QByteArray bytes) {
     if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(bytes);
@@ -55,10 +58,20 @@ QStringList ProfileFile::lines() const {
 }
 
 QString ProfileFile::readString(const QString& section, const QString& key, const QString& def, int limit) const {
+    return valueIn(lines(), section, key, def, limit);
+}
+
+QString ProfileFile::readStringIn(const QByteArray& contents, const QString& section, const QString& key,
+                                  const QString& def, int limit) {
+    return valueIn(linesOf(contents), section, key, def, limit);
+}
+
+QString ProfileFile::valueIn(const QStringList& lines, const QString& section, const QString& key, const QString& def,
+                             int limit) {
     QString value = def;
     bool inSection = false;
     bool found = false;
-    for (const QString& line : lines()) {
+    for (const QString& line : lines) {
         const QString name = sectionName(line);
         if (!name.isNull()) {
             inSection = sameName(name, section);

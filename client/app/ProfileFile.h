@@ -16,6 +16,9 @@ public:
     // The value, or def when the section or key is missing; a value of limit
     // characters or more is cut to limit - 1 (limit <= 0: no limit).
     QString readString(const QString& section, const QString& key, const QString& def, int limit = 0) const;
+    // The same read of a file's contents held in memory (one fetched over HTTP).
+    static QString readStringIn(const QByteArray& contents, const QString& section, const QString& key,
+                                const QString& def, int limit = 0);
     // A value that is not a whole number reads as 0; a missing key as def.
     int readInteger(const QString& section, const QString& key, int def) const;
 
@@ -28,5 +31,8 @@ public:
 private:
     // The file's lines, decoded from UTF-8, or from GBK when the bytes are not UTF-8.
     QStringList lines() const;
+    static QStringList linesOf(QByteArray bytes);
+    static QString valueIn(const QStringList& lines, const QString& section, const QString& key, const QString& def,
+                           int limit);
     QString path_;
 };

@@ -1,6 +1,7 @@
 #include "platform/ZipArchive.h"
 
 #include <unzip.h>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <cstring>
@@ -54,6 +55,26 @@ ZipArchive::~ZipArchive() {
 }
 
 bool ZipArchive::isOpen() const { return zip_ != nullptr; }
+
+std::optional<std::vector<ZipArchive::Entry>> ZipArchive::entries() {
+    if (!zip_) return std::nullopt;
+    std::vector<Entry> all;
+    for (int at = unzGoToFirstFile(zip_); at != UNZ_END_OF_LIST_OF_FILE; at = unzGoToNextFile(zip_)) {
+        if (at != UNZ_OK) return std::nullopt;
+        unz_file_info64 info{};
+        char name[1024];
+        if (unzGetCurrentFileInfo64(zip_, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK ||
+            info.size_filename >= sizeof name)
+            return std::nullopt;
+        // The high byte of "version made by" names the packing system; 3 is Unix.
+        const bool packedOnUnix = (info.version >> 8) == 3;
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString text = utf8.decode(QByteArrayView(name, qsizetype(info.size_filename)));
+        if (utf8.hasError()) return std::nullopt;
+        all.push_back({text, packedOnUnix ? quint32(info.external_fa >> 16) : 0});
+    }
+    return all;
+}
 
 ZipArchive::Outcome ZipArchive::read(const QString& name, qint64 maxBytes, QByteArray& into) {
     into.clear();
