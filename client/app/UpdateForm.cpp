@@ -111,13 +111,16 @@ void TfrmUpdate::Download(const UpdateIni& ini) {
 }
 
 void TfrmUpdate::Install(const UpdateIni& ini, const QByteArray& package) {
+    // Checking and unpacking take a moment on this thread: the status shows before they start.
     lblStatus->setText(QStringLiteral("正在校验升级包…"));
+    lblStatus->repaint();
     if (UpdateSignature::CheckPackage(package, info_.Name, ini.Version, ini.Sha256, ini.Signature, publicKeyPem_) !=
         UpdateSignature::PackageCheck::Trusted) {
         Failed(kDamaged);
         return;
     }
     lblStatus->setText(QStringLiteral("正在安装…"));
+    lblStatus->repaint();
     const InstallResult result = InstallPackage(package, programDir_);
     switch (result.outcome) {
     case InstallResult::Outcome::Installed:
