@@ -3,7 +3,6 @@
 #include "common/Clock.h"
 
 #include <chrono>
-#include <cstdio>
 #include <ctime>
 
 namespace quorvel::sql {
@@ -114,18 +113,34 @@ std::optional<DateTime> parseDateTime(std::string_view text) {
 }
 
 std::string canonicalDateTime(const DateTime& v) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d.%03d", v.year, v.month, v.day, v.hour, v.minute,
-                  v.second, v.millisecond);
-    return buffer;
+    // Written digit by digit: GETDATE() and every date function's result come through
+    // here once per row, where a formatted print costs more than the whole function.
+    std::string text = "0000-00-00 00:00:00.000";
+    const auto put = [&text](size_t end, int value, int digits) {
+        for (int i = 0; i < digits; ++i, value /= 10) text[end - i] = char('0' + value % 10);
+    };
+    put(3, v.year, 4);
+    put(6, v.month, 2);
+    put(9, v.day, 2);
+    put(12, v.hour, 2);
+    put(15, v.minute, 2);
+    put(18, v.second, 2);
+    put(22, v.millisecond, 3);
+    return text;
 }
 
 DateTime currentLocalDateTime() {
     using namespace std::chrono;
     const auto now = quorvel::now();
     const std::time_t seconds = system_clock::to_time_t(now);
-    std::tm local{};
-    localtime_r(&seconds, &local);
+    // The local time of one second is worked out once per thread: a statement asks
+    // for it on every row.
+    thread_local std::time_t cachedSecond = -1;
+    thread_local std::tm local{};
+    if (seconds != cachedSecond) {
+        localtime_r(&seconds, &local);
+        cachedSecond = seconds;
+    }
     const auto millisecond = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
     return DateTime{
         local.tm_year + 1900,         local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,

@@ -31,19 +31,34 @@ void expectTotalOrder(int (*compare)(std::string_view, std::string_view), const 
 const std::vector<std::string> kTextSamples = {
     "",  " ", "a",    "A",     "a ",   "ab",   "AB  ",  "a b", "b", "Z", "_", "1",     "É",      "é",     "Ÿ", "ÿ",
     "ž", "Ž", "张三", "张三 ", "李四", "\xff", "a\xc3", "Ω",   "ω", "Я", "я", "C01张", "c01张 ", "C01李", "C0"};
-const std::vector<std::string> kDateSamples = {"2024-05-10",
-                                               "2024-05-10 00:00:00.000",
-                                               "20240510",
-                                               "2024/05/10 00:00",
-                                               "2024-05-09 23:59:59.999",
-                                               "2024-05-10T00:00:01",
-                                               "2023-12-31",
-                                               "2024-05-10 0",
-                                               "abc",
-                                               "ABC ",
-                                               "",
-                                               "2024-02-30",
-                                               "9999-12-31"};
+const std::vector<std::string> kDateSamples = {
+    "2024-05-10", "2024-05-10 00:00:00.000", "20240510", "2024/05/10 00:00", "2024-05-09 23:59:59.999",
+    "2024-05-10T00:00:01", "2023-12-31", "2024-05-10 0", "abc", "ABC ", "", "2024-02-30", "9999-12-31",
+    // stored forms, real and not
+    "2024-05-10 00:00:00.001", "2024-03-01 00:00:00.000", "2024-02-30 00:00:00.000", "2024-02-29 23:59:59.999",
+    "2023-02-29 00:00:00.000", "2024-05-10 24:00:00.000", "0000-01-01 00:00:00.000", "2024-05-10 00:00:00.000 "};
+
+TEST(QdtCollation, StoredFormsOrderAsInstantsAndImpossibleOnesAfterEveryInstant) {
+    const struct {
+        const char* a;
+        const char* b;
+        int order;
+    } cases[] = {
+        {"2024-05-10 00:00:00.000", "2024-05-10 00:00:00.001", -1},
+        {"2024-05-10 00:00:00.000", "2024-05-10", 0},
+        {"2024-05-10 00:00:00.000", "2024-05-10 00:00:00.000 ", 0},
+        {"2024-02-29 23:59:59.999", "2024-03-01 00:00:00.000", -1},
+        // Not a date at all: after every real one, however its bytes compare.
+        {"2024-02-30 00:00:00.000", "2024-03-01 00:00:00.000", 1},
+        {"2023-02-29 00:00:00.000", "2024-01-01 00:00:00.000", 1},
+        {"2024-05-10 24:00:00.000", "2024-05-11 00:00:00.000", 1},
+        {"0000-01-01 00:00:00.000", "0001-01-01 00:00:00.000", 1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(sign(compareQdt(c.a, c.b)), c.order) << c.a << " / " << c.b;
+        EXPECT_EQ(sign(compareQdt(c.b, c.a)), -c.order) << c.b << " / " << c.a;
+    }
+}
 
 TEST(MssqlCollation, IsATotalOrder) { expectTotalOrder(compareMssql, kTextSamples); }
 TEST(QdtCollation, IsATotalOrder) { expectTotalOrder(compareQdt, kDateSamples); }
