@@ -2,6 +2,7 @@
 
 #include "core/ReplySize.h"
 #include "core/Statement.h"
+#include "sql/FinalOrderBy.h"
 #include "sql/Translator.h"
 
 #include <strings.h>
@@ -50,7 +51,9 @@ void runPagingQuery(Connection& c, const mw::Parcel& params, mw::StoredProcReply
     if (ownTransaction) c.exec("BEGIN");
     try {
         {
-            Statement count(c.handle(), "SELECT count(*) FROM (" + inner + ")");
+            // The order of the rows does not change how many there are: without it the
+            // count need not sort, or walk the whole result in order, first.
+            Statement count(c.handle(), "SELECT count(*) FROM (" + std::string(sql::withoutFinalOrderBy(inner)) + ")");
             count.step();
             total = sqlite3_column_int64(count.handle(), 0);
         }

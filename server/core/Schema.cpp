@@ -52,6 +52,8 @@ const char* const kTables[] = {
     ", shopno " TEXT_(8) ", signway INTEGER DEFAULT 0, CreateTime " NOW_ ")",
     "CREATE INDEX IF NOT EXISTS SignLog_CardId ON SignLog(CardId)",
     "CREATE INDEX IF NOT EXISTS SignLog_Shop_Time ON SignLog(shopno, CreateTime)",
+    // The detail log newest first: a page walks this index instead of sorting every sign-in.
+    "CREATE INDEX IF NOT EXISTS SignLog_Time ON SignLog(CreateTime)",
 
     "CREATE TABLE IF NOT EXISTS SignDay (SignDay " DATETIME_ ", shopno " TEXT_(8) ")",
     "CREATE INDEX IF NOT EXISTS SignDay_Shop_Day ON SignDay(shopno, SignDay)",

@@ -64,6 +64,22 @@ TEST_F(PagingQuery, ExactMultipleAndEmptyResult) {
     EXPECT_EQ(none.results(1).fields_size(), 1);  // fields still describe the empty page
 }
 
+TEST_F(PagingQuery, TheTotalCountsWhatTheSelectGivesWhateverItsOrder) {
+    fill(100);
+    const std::pair<std::string, int64_t> totals[] = {
+        {"select number from SignLog order by number desc", 100},
+        // TOP picks rows by the order: the total is what it picks.
+        {"select top 5 number from SignLog order by number desc", 5},
+        {"select number from SignLog where number in (select top 3 number from SignLog order by number) order by 1", 3},
+        {"select number from SignLog where number<=10 union select number+1000 from SignLog order by 1", 110},
+    };
+    for (const auto& [select, expected] : totals) {
+        const auto reply = client.page(select, 1, 50);
+        ASSERT_EQ(reply.error().code(), 0) << select << ": " << reply.error().text();
+        EXPECT_EQ(total(reply), expected) << select;
+    }
+}
+
 TEST_F(PagingQuery, PagesFarPastTheEndAreEmpty) {
     fill(3);
     const std::pair<int64_t, int64_t> pageAndSize[] = {
