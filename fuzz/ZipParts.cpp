@@ -7,10 +7,8 @@
 
 namespace quorvel::fuzz {
 
-namespace {
-
-// Without a mode the part is marked as packed on MS-DOS, as minizip does by default.
-QByteArray Zip(const std::vector<UnixFile>& files) {
+// Without a mode a part is marked as packed on MS-DOS, as minizip does by default.
+QByteArray ZipUnixFiles(const std::vector<UnixFile>& files) {
     QTemporaryDir dir;
     const QString path = dir.filePath("parts.zip");
     zipFile zip = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
@@ -32,14 +30,10 @@ QByteArray Zip(const std::vector<UnixFile>& files) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-}  // namespace
-
 QByteArray ZipParts(const ZipPartList& parts) {
     std::vector<UnixFile> files;
     for (const auto& [name, bytes] : parts) files.push_back({name, bytes, 0});
-    return Zip(files);
+    return ZipUnixFiles(files);
 }
-
-QByteArray ZipUnixFiles(const std::vector<UnixFile>& files) { return Zip(files); }
 
 }  // namespace quorvel::fuzz

@@ -20,7 +20,6 @@ bool TUpdateCheck::running() const { return thread_ && thread_->isRunning(); }
 void TUpdateCheck::CheckUpdate(const QStringList& urls, const QString& productName, const TFileVersion& current,
                                QObject* context, Completion done) {
     if (running()) return;
-    if (thread_) thread_->wait();
     thread_.reset(QThread::create([urls, productName, current, context, done = std::move(done)] {
         QNetworkAccessManager manager;
         QEventLoop loop;

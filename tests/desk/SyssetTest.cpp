@@ -6,6 +6,7 @@
 #include "RecordingServices.h"
 #include "ReferenceSmsGateway.h"
 #include "SyssetDesk.h"
+#include "TestFiles.h"
 
 #include "admin/Sysset.h"
 #include "app/UGlobalvar.h"
@@ -25,11 +26,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-QByteArray FileBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
-}
 
 // The file's permission bits, as ls shows them.
 int Mode(const QString& path) {

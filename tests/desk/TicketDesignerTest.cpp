@@ -3,6 +3,7 @@
 #include "DeskFixture.h"
 #include "RecordingServices.h"
 #include "SyssetDesk.h"
+#include "TestFiles.h"
 #include "TicketSamples.h"
 #include "UnwritableDirectory.h"
 
@@ -26,17 +27,6 @@ TicketLayout ShippedLayout() {
     TicketLayout layout;
     EXPECT_EQ(ParseTicketLayout(ReadDefaultTicketLayout(), &layout), "");
     return layout;
-}
-
-QByteArray FileBytes(const QString& name) {
-    QFile file(name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteFile(const QString& name, const QByteArray& bytes) {
-    QFile file(name);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
 }
 
 // The row of the text that reads `text`, as the operator finds it in the list.

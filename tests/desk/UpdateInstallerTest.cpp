@@ -1,5 +1,6 @@
 // Versions, and unpacking an update package into a program's folder: what lands
 // where, with which mode, and what is put back when the folder will not take it.
+#include "TestFiles.h"
 #include "fuzz/ZipParts.h"
 #include "platform/FileVersion.h"
 #include "platform/UpdateInstaller.h"
@@ -45,20 +46,11 @@ protected:
     Installer() { QDir().mkpath(root()); }
     QString root() const { return dir.filePath("desk"); }
     QString at(const QString& name) const { return root() + "/" + name; }
-    static QByteArray read(const QString& path) {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-    }
-    void write(const QString& name, const QByteArray& bytes) {
-        QDir().mkpath(QFileInfo(at(name)).absolutePath());
-        QFile file(at(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
+    void write(const QString& name, const QByteArray& bytes) { WriteFile(at(name), bytes); }
     QStringList everything() const {
         QStringList all;
         for (const QFileInfo& f : QDir(root()).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
-            all << f.fileName() + "=" + (f.isFile() ? read(f.filePath()) : QByteArray("<folder>"));
+            all << f.fileName() + "=" + (f.isFile() ? FileBytes(f.filePath()) : QByteArray("<folder>"));
         return all;
     }
     static unsigned mode(const QString& path) {
@@ -78,9 +70,9 @@ TEST_F(Installer, WritesEachFileWithItsModeAndKeepsTheOldOne) {
     const InstallResult result = InstallPackage(package, root());
     ASSERT_EQ(result.outcome, Outcome::Installed) << result.detail.toStdString();
     EXPECT_EQ(result.replaced, (QStringList{"QuorvelDesk", "sounds/welcome.wav", "readme.txt"}));
-    EXPECT_EQ(read(at("QuorvelDesk")), "new");
-    EXPECT_EQ(read(at("QuorvelDesk.old")), "old");
-    EXPECT_EQ(read(at("sounds/welcome.wav")), "wave");
+    EXPECT_EQ(FileBytes(at("QuorvelDesk")), "new");
+    EXPECT_EQ(FileBytes(at("QuorvelDesk.old")), "old");
+    EXPECT_EQ(FileBytes(at("sounds/welcome.wav")), "wave");
     EXPECT_FALSE(QFile::exists(at("sounds/welcome.wav.old")));
     // Permissions come across; set-user-id never does.
     EXPECT_EQ(mode(at("QuorvelDesk")), 0755u);

@@ -2,6 +2,7 @@
 // packages published by the project's own scripts and a key pair made by them.
 #include "DeskFixture.h"
 #include "PartialHttpServer.h"
+#include "TestFiles.h"
 #include "app/UpdateCheck.h"
 #include "app/UpdateForm.h"
 #include "fuzz/ZipParts.h"
@@ -29,27 +30,13 @@ QString RunScript(const QString& script, const QStringList& arguments) {
     return process.exitCode() == 0 ? QString() : QString::fromUtf8(process.readAllStandardError());
 }
 
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes, QFile::Permissions permissions = {}) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(bytes);
-    file.close();
-    if (permissions) file.setPermissions(permissions);
-}
-
 // Every file under root with its bytes: what "nothing was replaced" compares.
 QMap<QString, QByteArray> Snapshot(const QString& root) {
     QMap<QString, QByteArray> files;
     QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        files.insert(QDir(root).relativeFilePath(path), ReadAll(path));
+        files.insert(QDir(root).relativeFilePath(path), FileBytes(path));
     }
     return files;
 }
@@ -60,7 +47,7 @@ public:
     Publisher() { error = RunScript("make-update-key.sh", {privateKey(), publicKeyFile()}); }
     QString privateKey() const { return dir_.filePath("keys/update.pem"); }
     QString publicKeyFile() const { return dir_.filePath("keys/update.pub.pem"); }
-    QByteArray publicKey() const { return ReadAll(publicKeyFile()); }
+    QByteArray publicKey() const { return FileBytes(publicKeyFile()); }
 
     // Signs a package made otherwise into out, as version.
     QString publishPackage(const QByteArray& zip, const QString& version, const QString& out) const {
@@ -101,7 +88,7 @@ protected:
 
     void writeUpdateIni(const QByteArray& contents) { WriteFile(updateDir + "/Update.ini", contents); }
     void rewriteUpdateIni(const QString& key, const QString& value) {
-        QString ini = QString::fromUtf8(ReadAll(updateDir + "/Update.ini"));
+        QString ini = QString::fromUtf8(FileBytes(updateDir + "/Update.ini"));
         ini.replace(QRegularExpression("(?m)^" + key + "=[^\r\n]*"), key + "=" + value);
         writeUpdateIni(ini.toUtf8());
     }
@@ -138,16 +125,16 @@ TEST_F(Update, AGoodPackageFromABuildInstallsKeepsOldFilesAndRestartsTheDesk) {
     EXPECT_EQ(messages.shown[0].text, kQuestion);
     EXPECT_EQ(messages.shown[0].buttons, Messages::Buttons::YesNo);
     EXPECT_EQ(texts().size(), 1u) << texts().back().toStdString();
-    EXPECT_EQ(ReadAll(programDir + "/QuorvelDesk"), kNewDesk);
+    EXPECT_EQ(FileBytes(programDir + "/QuorvelDesk"), kNewDesk);
     EXPECT_TRUE(QFileInfo(programDir + "/QuorvelDesk").isExecutable());
-    EXPECT_EQ(ReadAll(programDir + "/QuorvelDesk.old"), "old desk");
-    EXPECT_EQ(ReadAll(programDir + "/libwinsms.so"), "new library");
-    EXPECT_EQ(ReadAll(programDir + "/libwinsms.so.old"), "old library");
+    EXPECT_EQ(FileBytes(programDir + "/QuorvelDesk.old"), "old desk");
+    EXPECT_EQ(FileBytes(programDir + "/libwinsms.so"), "new library");
+    EXPECT_EQ(FileBytes(programDir + "/libwinsms.so.old"), "old library");
     EXPECT_TRUE(mainWindow.shutdown);
     // The new desk was started from the program's folder.
     const QDeadlineTimer deadline(30000);
     while (!QFile::exists(programDir + "/restarted") && !deadline.hasExpired()) QThread::msleep(20);
-    EXPECT_EQ(ReadAll(programDir + "/restarted"), "started\n");
+    EXPECT_EQ(FileBytes(programDir + "/restarted"), "started\n");
     EXPECT_TRUE(QDir(programDir).entryList({".update-*"}, QDir::AllEntries | QDir::Hidden).isEmpty());
 }
 
