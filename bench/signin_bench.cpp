@@ -9,6 +9,7 @@
 #include "app/Main.h"
 #include "app/UGlobalvar.h"
 #include "core/Connection.h"
+#include "core/SignInWriter.h"
 #include "core/Statement.h"
 #include "data/QuotedStr.h"
 #include "desk/CardSign.h"
@@ -52,7 +53,7 @@ std::vector<std::string> attemptStatements(const QString& c, int serial) {
         "SELECT Count(*) as num FROM Employee inner join SignLog on Employee.CardId=SignLog.CardId and "
         "Employee.CardId=" +
             v + " and IsPrivilege=0 and datediff(dd,SignLog.CreateTime,getdate())=0 ",
-        SerialCountStatement("00", 0),
+        QString::fromStdString(quorvel::server::serialCountStatement("00", 0)),
         "insert into SignLog(CardId,number,MeetingId,shopno,signway) values(" + v + "," + QString::number(serial) +
             ",0,'00',0) ",
         "update Employee set Num=Num+1,Point=Point+1 where CardId=" + v + " ",
@@ -121,13 +122,13 @@ int main(int argc, char** argv) {
         const auto statements = attemptStatements(c, 0);
         TClientDataSet ds;
         QVariant value;
-        bool ok = dba.ReadDataset(QString::fromStdString(statements[0]), ds) &&
-                  dba.ReadDataset(QString::fromStdString(statements[1]), ds) &&
-                  dba.ReadSimpleResult(QString::fromStdString(statements[2]), value);
+        const auto text = [&](size_t i) { return QString::fromStdString(statements[i]); };
+        // The reads that do not depend on each other go together, as the window sends them.
+        bool ok = dba.ReadDataset(text(0), ds) && dba.ReadAhead({text(1), text(2)}) && dba.ReadDataset(text(1), ds) &&
+                  dba.ReadSimpleResult(text(2), value);
         ok = ok && WriteSignIn(dba, {c, "00", 0, 1, 1, 1000000}, [] {}).written;
-        return ok && dba.ReadDataset(QString::fromStdString(statements[6]), ds) &&
-               dba.ReadDataset(QString::fromStdString(statements[7]), ds) &&
-               dba.ReadSimpleResult(QString::fromStdString(statements[8]), value);
+        return ok && dba.ReadAhead({text(6), text(7)}) && dba.ReadDataset(text(6), ds) &&
+               dba.ReadDataset(text(7), ds) && dba.ReadSimpleResult(text(8), value);
     };
     std::vector<double> viaServer, straight, accessorOnly, straightForAccessor;
     for (int i = 0; i < kAttempts; ++i) {

@@ -33,7 +33,53 @@ mw::WriteDatasetRequest WriteRequest(const TClientDataSet& dataSet, const QStrin
 
 }  // namespace
 
+template <class Method, class Request, class Reply>
+bool TDBAccessor::Call(Method method, Request& request, Reply& reply) {
+    readAhead_.clear();
+    return TTaskClient::Call(method, request, reply);
+}
+
+std::shared_ptr<const mw::Dataset> TDBAccessor::TakeReadAhead(const QString& sql) {
+    for (auto it = readAhead_.begin(); it != readAhead_.end(); ++it) {
+        if (it->first != sql) continue;
+        auto taken = std::move(it->second);
+        readAhead_.erase(it);
+        Record({});
+        return taken;
+    }
+    return nullptr;
+}
+
+bool TDBAccessor::ReadDatasets(const QStringList& selects, QList<TClientDataSet>& dataSets) {
+    mw::MultiSqlRequest request;
+    for (const QString& sql : selects) request.add_sql(sql.toStdString());
+    mw::DatasetsReply reply;
+    if (!Call(&Stub::ReadDatasets, request, reply)) return false;
+    dataSets.clear();
+    for (const auto& wire : reply.datasets()) DataSetFromWire(wire, dataSets.emplace_back());
+    return true;
+}
+
+bool TDBAccessor::ReadAhead(const QStringList& selects) {
+    mw::MultiSqlRequest request;
+    for (const QString& sql : selects) request.add_sql(sql.toStdString());
+    mw::DatasetsReply reply;
+    if (!Call(&Stub::ReadDatasets, request, reply) || reply.datasets_size() != selects.size()) return false;
+    for (int i = 0; i < selects.size(); ++i)
+        readAhead_.emplace_back(selects[i], std::make_shared<mw::Dataset>(std::move(*reply.mutable_datasets(i))));
+    return true;
+}
+
+bool TDBAccessor::SignIn(mw::SignInRequest& request, mw::SignInReply& reply) {
+    return Call(&Stub::SignIn, request, reply);
+}
+
 bool TDBAccessor::ReadDataset(const QString& sql, TClientDataSet& dataSet, bool openAfterRead) {
+    if (const auto readAhead = TakeReadAhead(sql)) {
+        DataSetFromWire(*readAhead, dataSet);
+        if (!openAfterRead) dataSet.Close();
+        return true;
+    }
     auto request = SqlRequest(sql);
     mw::DatasetReply reply;
     if (!Call(&Stub::ReadDataset, request, reply)) return false;
@@ -76,6 +122,7 @@ bool TDBAccessor::ReadLargeDataset(const QString& sql, int blockSize,
 
 bool TDBAccessor::StreamLargeDataset(const QString& sql, int blockSize,
                                      const std::function<bool(mw::Dataset& block)>& eachBlock) {
+    readAhead_.clear();
     if (blockSize <= 0) return Record({TCallError::BadArgument, QStringLiteral("block size must be positive")});
     const auto channel = ConnectedChannel();
     if (!channel) return false;
@@ -113,6 +160,13 @@ bool TDBAccessor::StreamLargeDataset(const QString& sql, int blockSize,
 }
 
 bool TDBAccessor::ReadSimpleResult(const QString& sql, QVariant& value) {
+    if (const auto readAhead = TakeReadAhead(sql)) {
+        // As the server answers the read on its own.
+        if (readAhead->rows_size() == 0 || readAhead->rows(0).values_size() == 0)
+            return Record({mw::SQL_FAILED, QStringLiteral("the select returned no value")});
+        value = ValueFromWire(readAhead->rows(0).values(0));
+        return true;
+    }
     auto request = SqlRequest(sql);
     mw::ValueReply reply;
     if (!Call(&Stub::ReadSimpleResult, request, reply)) return false;

@@ -12,9 +12,14 @@
 #include "data/TaskClient.h"
 
 #include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace quorvel::mw {
 class Dataset;
+class SignInRequest;
+class SignInReply;
 }
 
 class TDBAccessor : public TTaskClient {
@@ -29,6 +34,15 @@ public:
     // false stops the read, which then fails with TCallError::Cancelled.
     bool ReadLargeDataset(const QString& sql, int blockSize,
                           const std::function<bool(TClientDataSet& block)>& eachBlock);
+    // Selects that do not depend on each other, read in one call: one dataset each, in order.
+    bool ReadDatasets(const QStringList& selects, QList<TClientDataSet>& dataSets);
+    // Reads the selects now, in one call, for the reads that follow: the next ReadDataset
+    // or ReadSimpleResult of exactly one of these texts takes its result without a call.
+    // Any other call drops what was not taken, which may be stale by then. A failed
+    // read-ahead leaves the reads to make their own calls.
+    bool ReadAhead(const QStringList& selects);
+    // Drops what was read ahead and not taken: the work that read it ahead is over.
+    void DropReadAhead() { readAhead_.clear(); }
     // First column of the first row; invalid QVariant for NULL or no row.
     bool ReadSimpleResult(const QString& sql, QVariant& value);
     bool ExecuteCommand(const QString& sql, int* rowsAffected = nullptr);
@@ -49,6 +63,9 @@ public:
     bool UpdateDataset(const TClientDataSet& dataSet, const QString& table, const QStringList& keyFields,
                        const QString& condition = {});
 
+    // The server counts the serial number and writes the sign-in in one transaction.
+    bool SignIn(quorvel::mw::SignInRequest& request, quorvel::mw::SignInReply& reply);
+
     bool BeginTrans();
     bool CommitTrans();
     bool RollbackTrans();
@@ -66,8 +83,15 @@ public:
     int StoredProcDatasetCount() const { return int(procResults_.size()); }
 
 private:
+    // Every call drops the reads made ahead: they may be stale once anything else ran.
+    template <class Method, class Request, class Reply>
+    bool Call(Method method, Request& request, Reply& reply);
+    // The dataset read ahead for exactly this text, taken out; null when there is none.
+    std::shared_ptr<const quorvel::mw::Dataset> TakeReadAhead(const QString& sql);
+
     bool StreamLargeDataset(const QString& sql, int blockSize,
                             const std::function<bool(quorvel::mw::Dataset& block)>& eachBlock);
 
     QList<TClientDataSet> procResults_;
+    std::vector<std::pair<QString, std::shared_ptr<const quorvel::mw::Dataset>>> readAhead_;
 };

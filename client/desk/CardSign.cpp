@@ -54,6 +54,28 @@ QLabel* ValueLabel(QWidget* parent, const char* name) {
     return label;
 }
 
+// The reads of an attempt that the desk sends ahead together are built here once, so
+// the text read ahead is the text read.
+QString LatestSignInSelect(const QString& cardId) {
+    return "select top 1 CreateTime from SignLog where Cardid=" + QuotedStr(cardId) + " order by Id desc ";
+}
+
+QString SignedTodaySelect(const QString& cardId) {
+    return "SELECT Count(*) as num FROM Employee inner join SignLog on Employee.CardId=SignLog.CardId and "
+           "Employee.CardId=" +
+           QuotedStr(cardId) + " and IsPrivilege=0 and datediff(dd,SignLog.CreateTime,getdate())=0 ";
+}
+
+QString SignInsWithinSelect(const QString& cardId, int days) {
+    return "select CreateTime from SignLog where Cardid=" + QuotedStr(cardId) +
+           " and datediff(day,CreateTime,getdate())<" + QString::number(days) + " order by Id desc ";
+}
+
+QString RegisteredAtSelect(const QString& branch, const QString& cardId) {
+    return "select CreateTime from employee where shopno=" + QuotedStr(branch) + " and cardid=" + QuotedStr(cardId) +
+           " ";
+}
+
 }  // namespace
 
 TfrmCardSign::TfrmCardSign(QWidget* owner) : Tmain(owner) { Build(); }
@@ -62,6 +84,8 @@ TfrmCardSign::TfrmCardSign(QWidget* owner, QWidget* parent) : Tmain(owner, paren
 
 void TfrmCardSign::Build() {
     setWindowTitle(QStringLiteral("人员签到"));
+    signedIcon_ = style()->standardIcon(QStyle::SP_DialogApplyButton);
+    notSignedIcon_ = style()->standardIcon(QStyle::SP_DialogCancelButton);
     QFont big;
     big.setPointSize(12);
 
@@ -312,6 +336,8 @@ bool TfrmCardSign::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TfrmCardSign::EndAttempt() {
+    // A read made ahead for this attempt never serves the next one.
+    frmMain->dba.DropReadAhead();
     edtCardNo->clear();
     edtCardNo->setFocus();
 }
@@ -395,7 +421,10 @@ bool TfrmCardSign::ShowEmpInfo(const QString& acardid) {
         Messages::show(this, QStringLiteral("此会员卡已冻结，请解冻！"), kInfo, Messages::Icon::Information);
         return false;
     }
-    return VoiceWarning(lblCardId->text(), cds.FieldByName("IsPrivilege").AsBoolean());
+    // The idle check and the same-day check that follows read in one call.
+    const QString card = lblCardId->text();
+    frmMain->dba.ReadAhead({LatestSignInSelect(card), SignedTodaySelect(card)});
+    return VoiceWarning(card, cds.FieldByName("IsPrivilege").AsBoolean());
 }
 
 bool TfrmCardSign::ShowImage(TClientDataSet& dataSet) {
@@ -410,8 +439,7 @@ bool TfrmCardSign::ShowImage(TClientDataSet& dataSet) {
 
 bool TfrmCardSign::VoiceWarning(const QString& ACardId, bool AIsPrivilege) {
     TClientDataSet cds;
-    if (!frmMain->dba.ReadDataset(
-            "select top 1 CreateTime from SignLog where Cardid=" + QuotedStr(ACardId) + " order by Id desc ", cds)) {
+    if (!frmMain->dba.ReadDataset(LatestSignInSelect(ACardId), cds)) {
         Messages::show(this, QStringLiteral("读取会员最近签到日期失败，请稍候再试！"), kInfo,
                        Messages::Icon::Information);
         return true;
@@ -430,11 +458,7 @@ bool TfrmCardSign::VoiceWarning(const QString& ACardId, bool AIsPrivilege) {
 
 std::optional<bool> TfrmCardSign::IsSign(const QString& cardId) {
     QVariant num;
-    if (!frmMain->dba.ReadSimpleResult("SELECT Count(*) as num FROM Employee inner join SignLog on "
-                                       "Employee.CardId=SignLog.CardId and Employee.CardId=" +
-                                           QuotedStr(cardId) +
-                                           " and IsPrivilege=0 and datediff(dd,SignLog.CreateTime,getdate())=0 ",
-                                       num))
+    if (!frmMain->dba.ReadSimpleResult(SignedTodaySelect(cardId), num))
         return std::nullopt;
     return num.toInt() > 0;
 }
@@ -477,9 +501,8 @@ void TfrmCardSign::ShowSerialLine(const QString& captionNumber, const QString& n
 void TfrmCardSign::FillDay() {
     lv1->clear();
     const int n = ToInt(edtDays->text(), -1);
-    const QIcon notSigned = style()->standardIcon(QStyle::SP_DialogCancelButton);
     for (int k = 0; k <= n; ++k) {
-        auto* entry = new QListWidgetItem(notSigned, DateFormats::DateToStr(DeskClock::Today().addDays(-k)), lv1);
+        auto* entry = new QListWidgetItem(notSignedIcon_, DateFormats::DateToStr(DeskClock::Today().addDays(-k)), lv1);
         entry->setData(Qt::UserRole, 1);
     }
 }
@@ -487,23 +510,21 @@ void TfrmCardSign::FillDay() {
 void TfrmCardSign::ShowIsSign(const QString& cardId) {
     // The day field is read as a whole number; anything else counts as 0 days.
     const int window = qMax(0, ToInt(edtDays->text(), 0));
+    // The registration date that GetSigndays reads goes in the same call.
+    frmMain->dba.ReadAhead({SignInsWithinSelect(cardId, window), RegisteredAtSelect(BranchNumber(), cardId)});
     TClientDataSet cds;
-    if (!frmMain->dba.ReadDataset("select CreateTime from SignLog where Cardid=" + QuotedStr(cardId) +
-                                      " and datediff(day,CreateTime,getdate())<" + QString::number(window) +
-                                      " order by Id desc ",
-                                  cds)) {
+    if (!frmMain->dba.ReadDataset(SignInsWithinSelect(cardId, window), cds)) {
         Messages::show(this, QStringLiteral("读取会员签到数据失败，请稍候再试！"), kInfo, Messages::Icon::Information);
         return;
     }
     FillDay();
     const int count = cds.RecordCount();
-    const QIcon signedIcon = style()->standardIcon(QStyle::SP_DialogApplyButton);
     for (cds.First(); !cds.Eof(); cds.Next()) {
         const QDateTime at = cds.FieldByName("CreateTime").AsDateTime();
         const auto matches = lv1->findItems(DateFormats::DateToStr(at.date()), Qt::MatchExactly);
         if (matches.isEmpty()) continue;
         matches.first()->setText(DateFormats::DateTimeToStr(at));
-        matches.first()->setIcon(signedIcon);
+        matches.first()->setIcon(signedIcon_);
         matches.first()->setData(Qt::UserRole, 0);
     }
     lblSignNum->setText(QString::number(count));
@@ -515,9 +536,7 @@ void TfrmCardSign::ShowIsSign(const QString& cardId) {
 
 int TfrmCardSign::GetSigndays(const QString& cardId) {
     TClientDataSet cds;
-    if (!frmMain->dba.ReadDataset("select CreateTime from employee where shopno=" + QuotedStr(BranchNumber()) +
-                                      " and cardid=" + QuotedStr(cardId) + " ",
-                                  cds))
+    if (!frmMain->dba.ReadDataset(RegisteredAtSelect(BranchNumber(), cardId), cds))
         return -2;
     const QDateTime windowStart(DeskClock::Today().addDays(-days), QTime(0, 0));
     QDateTime first = windowStart;

@@ -4,6 +4,7 @@
 #include "app/UBaseForm.h"
 #include "data/ClientDataSet.h"
 
+#include <QIcon>
 #include <QTimer>
 #include <optional>
 
@@ -97,4 +98,7 @@ private:
     void EndAttempt();
     // The current meeting's position; the first when the list is empty.
     int MeetingPosition() const;
+
+    // The day list's icons, made once: making one loads its images.
+    QIcon signedIcon_, notSignedIcon_;
 };

@@ -1,5 +1,5 @@
 #pragma once
-// Writing one sign-in: the serial number is counted and the row written under
+// Writing one sign-in: the server counts the serial number and writes the row in
 // one transaction, so desks of a branch never hand out the same number.
 #include <QString>
 #include <functional>
@@ -22,12 +22,10 @@ struct SignInOutcome {
     int meeting = 0;  // where it was written: the next meeting when the serial reached the rule
 };
 
-// onCountFailed is told when the count could not be read (the count is then taken as 0).
+// onCountFailed is told when the count could not be read (the sign-in is then number 1).
 SignInOutcome WriteSignIn(TDBAccessor& dba, const SignInRequest& request, const std::function<void()>& onCountFailed);
 
 // Takes back one sign-in of the card, the latest of today, with one count and
 // `points`, and writes the audit row of `op`, all in one batch.
 bool UndoSignIn(TDBAccessor& dba, const TOperator& op, const QString& cardId, int points);
 
-// Today's sign-ins of the branch in a meeting ("num") and their highest number ("maxnum").
-QString SerialCountStatement(const QString& branch, int meeting);

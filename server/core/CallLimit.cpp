@@ -1,6 +1,10 @@
 #include "core/CallLimit.h"
 
 namespace quorvel::server {
+namespace {
+// A caller that went away is noticed within this time.
+constexpr auto kCancelCheckEvery = std::chrono::milliseconds(5);
+}  // namespace
 
 CallLimit::CallLimit(const grpc::ServerContext& ctx, std::chrono::milliseconds serverLimit)
     : ctx_(ctx), serverLimit_(serverLimit) {
@@ -23,8 +27,10 @@ bool CallLimit::expired() {
         reason_ = "the statement ran longer than the server allows (" +
                   std::to_string(std::chrono::duration_cast<std::chrono::seconds>(serverLimit_).count()) +
                   " s) and was stopped";
-    else if (ctx_.IsCancelled())
-        reason_ = "the caller went away; the statement was stopped";
+    else if (now >= nextCancelCheck_) {
+        nextCancelCheck_ = now + kCancelCheckEvery;
+        if (ctx_.IsCancelled()) reason_ = "the caller went away; the statement was stopped";
+    }
     return !reason_.empty();
 }
 

@@ -29,6 +29,8 @@ private:
     std::chrono::milliseconds serverLimit_;
     Clock::time_point callerDeadline_;
     Clock::time_point serverDeadline_;
+    // Asking gRPC whether the caller went takes a lock: it is asked now and then only.
+    Clock::time_point nextCancelCheck_;
     const std::atomic<bool>* sessionEnding_ = nullptr;
     std::string reason_;
 };

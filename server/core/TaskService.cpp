@@ -5,7 +5,9 @@
 #include "core/KeyGenerator.h"
 #include "core/PagingQuery.h"
 #include "core/Records.h"
+#include "core/ReplySize.h"
 #include "core/SessionCall.h"
+#include "core/SignInWriter.h"
 #include "sql/StatementKind.h"
 
 #include <strings.h>
@@ -149,6 +151,26 @@ grpc::Status TaskService::BindRoleId(Ctx* ctx, const mw::BindRoleRequest* req, m
 grpc::Status TaskService::ReadDataset(Ctx* ctx, const mw::SqlRequest* req, mw::DatasetReply* reply) {
     return inSession(ctx, req->session(), reply,
                      [&](SessionCall& call) { *reply->mutable_dataset() = call.connection().query(req->sql()); });
+}
+
+grpc::Status TaskService::ReadDatasets(Ctx* ctx, const mw::MultiSqlRequest* req, mw::DatasetsReply* reply) {
+    return inSession(ctx, req->session(), reply, [&](SessionCall& call) {
+        Connection& c = call.connection();
+        // Each result is held to the cap on its own; together they are held to it as well.
+        // A refusal goes back alone, never with the results read before it.
+        ReplySize size;
+        google::protobuf::RepeatedPtrField<mw::Dataset> datasets;
+        for (const auto& sql : req->sql()) {
+            mw::Dataset& ds = *datasets.Add() = c.query(sql);
+            size.add(ds.ByteSizeLong());
+        }
+        reply->mutable_datasets()->Swap(&datasets);
+    });
+}
+
+grpc::Status TaskService::SignIn(Ctx* ctx, const mw::SignInRequest* req, mw::SignInReply* reply) {
+    return inSession(ctx, req->session(), reply,
+                     [&](SessionCall& call) { writeSignIn(call.connection(), *req, *reply); });
 }
 
 grpc::Status TaskService::ReadLargeDataset(Ctx* ctx, const mw::LargeReadRequest* req,

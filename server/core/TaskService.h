@@ -31,6 +31,8 @@ public:
     grpc::Status Disconnect(Ctx*, const mw::SessionRequest*, mw::ExecuteReply*) override;
     grpc::Status BindRoleId(Ctx*, const mw::BindRoleRequest*, mw::ExecuteReply*) override;
     grpc::Status ReadDataset(Ctx*, const mw::SqlRequest*, mw::DatasetReply*) override;
+    grpc::Status ReadDatasets(Ctx*, const mw::MultiSqlRequest*, mw::DatasetsReply*) override;
+    grpc::Status SignIn(Ctx*, const mw::SignInRequest*, mw::SignInReply*) override;
     grpc::Status ReadLargeDataset(Ctx*, const mw::LargeReadRequest*, grpc::ServerWriter<mw::DatasetReply>*) override;
     grpc::Status ReadSimpleResult(Ctx*, const mw::SqlRequest*, mw::ValueReply*) override;
     grpc::Status ExecuteCommand(Ctx*, const mw::SqlRequest*, mw::ExecuteReply*) override;

@@ -208,6 +208,65 @@ TEST_F(DbAccessorTest, AReadUpToTheServersReplyCapArrivesWhole) {
     EXPECT_EQ(EmployeeCount(), 300);
 }
 
+TEST_F(DbAccessorTest, SeveralReadsInOneCallComeBackInOrder) {
+    AddEmployees(3);
+    QList<TClientDataSet> sets;
+    Expect(db_.ReadDatasets({"select Name from Employee where Num = 2", "select count(*) as n from Employee",
+                             "select CardId from Employee where Num > 5"},
+                            sets),
+           "three reads");
+    ASSERT_EQ(sets.size(), 3);
+    EXPECT_EQ(sets[0].FieldByName("Name").AsString(), "Member 2");
+    EXPECT_EQ(sets[1].FieldByName("n").AsInteger(), 3);
+    EXPECT_TRUE(sets[2].Active());
+    EXPECT_EQ(sets[2].RecordCount(), 0);
+
+    // One refused select fails the call with its error, and the session goes on.
+    EXPECT_FALSE(db_.ReadDatasets({"select 1", "select * from NoSuchTable"}, sets));
+    EXPECT_EQ(db_.LastError().code, mw::SQL_FAILED);
+    EXPECT_TRUE(db_.LastError().text.contains("NoSuchTable", Qt::CaseInsensitive))
+        << db_.LastError().text.toStdString();
+    EXPECT_EQ(EmployeeCount(), 3);
+}
+
+TEST_F(DbAccessorTest, AReadMadeAheadIsTakenOnceAndNeverOutlivesAnotherCall) {
+    AddEmployees(2);
+    // A second accessor of the same session changes rows behind the first one's back:
+    // a value read ahead shows the rows as they were when it was read.
+    TDBAccessor other;
+    other.UserConn = &connection_;
+    const QString name = "select Name from Employee where Num = 1";
+    const QString count = "select count(*) from Employee";
+    const auto rename = [&](const QString& to) {
+        Expect(other.ExecuteCommand("update Employee set Name = '" + to + "' where Num = 1"), "rename");
+    };
+
+    Expect(db_.ReadAhead({name, count}), "read ahead");
+    rename("Renamed");
+    TClientDataSet ds;
+    Expect(db_.ReadDataset(name, ds), "taken");
+    EXPECT_EQ(ds.FieldByName("Name").AsString(), "Member 1");
+    Expect(db_.ReadDataset(name, ds), "taken once only");
+    EXPECT_EQ(ds.FieldByName("Name").AsString(), "Renamed");
+
+    // The read of its own drops the count read ahead: the count is read afresh.
+    Expect(other.ExecuteCommand("delete from Employee where Num = 2"), "delete");
+    EXPECT_EQ(Scalar(count).toInt(), 1);
+
+    Expect(db_.ReadAhead({name, count}), "read ahead again");
+    rename("Again");
+    Expect(db_.ExecuteCommand("update Employee set Num = 9 where Num = 1"), "a write");
+    Expect(db_.ReadDataset(name, ds), "after the write");
+    EXPECT_EQ(ds.RecordCount(), 0);
+
+    const QString numbered = "select count(*) from Employee where Num > 0";
+    Expect(db_.ReadAhead({count, numbered}), "read ahead values");
+    Expect(other.ExecuteCommand("delete from Employee"), "delete all");
+    EXPECT_EQ(Scalar(count).toInt(), 1);
+    db_.DropReadAhead();
+    EXPECT_EQ(Scalar(numbered).toInt(), 0);
+}
+
 TEST_F(DbAccessorTest, TransactionsCommitAndRollBack) {
     Expect(db_.BeginTrans(), "begin");
     AddEmployees(2);

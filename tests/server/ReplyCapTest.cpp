@@ -46,6 +46,17 @@ protected:
         return reply;
     }
 
+    mw::DatasetsReply readDatasets(const std::vector<std::string>& selects) {
+        grpc::ClientContext ctx;
+        mw::MultiSqlRequest req;
+        req.set_session(client.session());
+        for (const auto& sql : selects) req.add_sql(sql);
+        mw::DatasetsReply reply;
+        const grpc::Status status = client.stub().ReadDatasets(&ctx, req, &reply);
+        if (!status.ok()) throw std::runtime_error("ReadDatasets: " + status.error_message());
+        return reply;
+    }
+
     mw::ExecuteReply executeForValue(const std::string& sql) {
         grpc::ClientContext ctx;
         mw::ExecuteRequest req;
@@ -79,6 +90,19 @@ TEST_F(ReplyCapTest, WholeReadJustUnderTheCapArrivesAndJustOverIsRefused) {
     expectRefused(client.read(blobRows(kRowsOverCap, kBlobBytes)).error(), "rows over the cap");
     expectRefused(client.read("select zeroblob(" + std::to_string(kCapBytes + 1024) + ")").error(),
                   "one value over the cap");
+}
+
+TEST_F(ReplyCapTest, ReadsInOneCallAreHeldToTheCapTogether) {
+    const std::string half = blobRows(kRowsUnderCap / 2 + 10, kBlobBytes);
+    const auto one = readDatasets({half, "select 1"});
+    ASSERT_EQ(one.error().code(), 0) << one.error().text();
+    ASSERT_EQ(one.datasets_size(), 2);
+    EXPECT_EQ(one.datasets(0).rows_size(), kRowsUnderCap / 2 + 10);
+
+    // Each half passes alone; both together would pass the cap.
+    const auto both = readDatasets({half, half});
+    expectRefused(both.error(), "two reads over the cap together");
+    EXPECT_EQ(both.datasets_size(), 0);
 }
 
 TEST_F(ReplyCapTest, PagesOverTheCapAreRefusedAndSmallerPagesOfTheSameResultArrive) {

@@ -1,0 +1,98 @@
+#include "core/SignInWriter.h"
+
+#include "common/SqlQuote.h"
+
+#include <optional>
+
+namespace quorvel::server {
+namespace {
+
+struct MeetingCount {
+    int64_t rows = 0;
+    int64_t highest = 0;  // 0 while the meeting has no row
+};
+
+std::string todaysRowsOf(const std::string& branch, int meeting) {
+    return " from SignLog where shopno=" + quoteLiteral(branch) + " and MeetingId=" + std::to_string(meeting) +
+           " and DateDiff(dd,CreateTime,getdate())=0";
+}
+
+int64_t integerAt(const mw::Dataset& ds, int column) {
+    if (ds.rows_size() == 0 || ds.rows(0).values_size() <= column) return 0;
+    const mw::Value& v = ds.rows(0).values(column);
+    return v.kind_case() == mw::Value::kInteger ? v.integer() : 0;  // NULL: no row yet
+}
+
+MeetingCount countMeeting(Connection& c, const std::string& branch, int meeting) {
+    const mw::Dataset ds = c.queryFirstRow(serialCountStatement(branch, meeting));
+    if (ds.rows_size() == 0) throw CallError(mw::SQL_FAILED, "the sign-in count returned no row");
+    return {integerAt(ds, 0), integerAt(ds, 1)};
+}
+
+// Numbers run on from the rows of the meeting, but one may be held already: the
+// number that opened the meeting, or one above a sign-in that was undone. A held
+// number is stepped over, so no meeting ever shows one number twice.
+int64_t freeNumber(Connection& c, const std::string& branch, int meeting, const MeetingCount& count, int64_t wanted) {
+    if (wanted > count.highest) return wanted;
+    if (wanted < count.highest) {
+        const mw::Dataset held = c.queryFirstRow("select count(*) as num" + todaysRowsOf(branch, meeting) +
+                                                 " and number=" + std::to_string(wanted));
+        if (integerAt(held, 0) == 0) return wanted;
+    }
+    return count.highest + 1;
+}
+
+// The serial number of the sign-in and the meeting it lands in. The sign-in that
+// reaches the number opens the next meeting and keeps its number; when another desk
+// opened it already, this one goes on there. Past the last meeting the desk stays.
+int64_t serialFor(Connection& c, const mw::SignInRequest& r, int& meeting) {
+    MeetingCount count = countMeeting(c, r.branch(), meeting);
+    int64_t serial = count.rows + 1;
+    while (serial == r.next_meeting_at() && meeting + 1 < r.meeting_count()) {
+        ++meeting;
+        count = countMeeting(c, r.branch(), meeting);
+        if (count.rows == 0) break;
+        serial = count.rows + 1;
+    }
+    return freeNumber(c, r.branch(), meeting, count, serial);
+}
+
+void writeRow(Connection& c, const mw::SignInRequest& r, int64_t serial, int meeting) {
+    const std::string card = quoteLiteral(r.card_id());
+    c.execute("insert into SignLog(CardId,number,MeetingId,shopno,signway) values(" + card + "," +
+              std::to_string(serial) + "," + std::to_string(meeting) + "," + quoteLiteral(r.branch()) + ",0) ");
+    c.execute("update Employee set Num=Num+1,Point=Point+" + std::to_string(r.points()) + " where CardId=" + card +
+              " ");
+}
+
+}  // namespace
+
+std::string serialCountStatement(const std::string& branch, int meeting) {
+    return "select count(*) as num,max(number) as maxnum" + todaysRowsOf(branch, meeting);
+}
+
+void writeSignIn(Connection& c, const mw::SignInRequest& r, mw::SignInReply& reply) {
+    int meeting = r.meeting();
+    bool counted = false;
+    try {
+        c.atomically([&] {
+            const int64_t serial = serialFor(c, r, meeting);
+            counted = true;
+            reply.set_counted(true);
+            reply.set_serial(static_cast<int32_t>(serial));
+            reply.set_meeting(meeting);
+            writeRow(c, r, serial, meeting);
+        });
+        return;
+    } catch (const CallError&) {
+        if (counted) throw;  // the write itself failed: nothing of it stays
+    }
+    // Without a count the sign-in is still written, as number 1 of the desk's meeting:
+    // a member at the door is never turned away for a count.
+    reply.set_counted(false);
+    reply.set_serial(1);
+    reply.set_meeting(r.meeting());
+    c.atomically([&] { writeRow(c, r, 1, r.meeting()); });
+}
+
+}  // namespace quorvel::server
