@@ -3,6 +3,7 @@
 #include "common/SqlQuote.h"
 #include "sql/AsciiCase.h"
 #include "sql/DatePart.h"
+#include "sql/DayComparison.h"
 #include "sql/TokenNesting.h"
 #include "sql/TranslateError.h"
 #include "sql/UnsupportedConstructs.h"
@@ -156,6 +157,7 @@ private:
             emit("ifnull", name.before);
             return nameIndex + 1;
         }
+        if (const auto day = dayComparisonAt(in_, parentheses_, nameIndex)) return emitDayRange(nameIndex, *day);
         const bool takesDatePart = name.isWord("DATEDIFF") || name.isWord("DATEADD") || name.isWord("DATEPART");
         // Date-time results carry the QDT collation so comparing them with text
         // literals compares instants rather than spellings.
@@ -183,6 +185,24 @@ private:
             emit(")", Spacing::None);
         }
         return close + 1;
+    }
+
+    // ( column COLLATE QDT >= qv_day_start(from) AND column COLLATE QDT < qv_day_start(until) ):
+    // the collation compares instants, as DATEDIFF does, and matches the date columns' indexes.
+    size_t emitDayRange(size_t nameIndex, const DayComparison& day) {
+        emit("(", in_[nameIndex].before);
+        const auto bound = [&](const char* op, int days) {
+            for (size_t i = day.columnBegin; i < day.columnEnd; ++i) emitTranslated(in_[i]);
+            emit("COLLATE", Spacing::Blank);
+            emit("QDT", Spacing::Blank);
+            emit(op, Spacing::Blank);
+            emit("qv_day_start(" + std::to_string(days) + ")", Spacing::Blank);
+        };
+        if (day.from) bound(">=", *day.from);
+        if (day.from && day.until) emit("AND", Spacing::Blank);
+        if (day.until) bound("<", *day.until);
+        emit(")", Spacing::None);
+        return day.end;
     }
 
     // A date-time result is rewritten as a parenthesised expression, which SQLite takes

@@ -52,6 +52,18 @@ void resultDateTime(sqlite3_context* context, const DateTime& value) {
 
 void getdate(sqlite3_context* context, std::span<sqlite3_value*>) { resultDateTime(context, currentLocalDateTime()); }
 
+// Local midnight this many days from today: the bounds of a day comparison written as a range.
+void dayStart(sqlite3_context* context, std::span<sqlite3_value*> args) {
+    DateTime midnight = currentLocalDateTime();
+    midnight.hour = midnight.minute = midnight.second = midnight.millisecond = 0;
+    const std::int64_t days = sqlite3_value_int64(args[0]);
+    const auto day = days < std::numeric_limits<std::int32_t>::min() || days > std::numeric_limits<std::int32_t>::max()
+                         ? std::nullopt
+                         : dateAdd(DatePart::Day, static_cast<std::int32_t>(days), midnight);
+    if (!day) throw FunctionError("Adding a value to a 'datetime' column caused an overflow.");
+    resultDateTime(context, *day);
+}
+
 void datediff(sqlite3_context* context, std::span<sqlite3_value*> args) {
     const DatePart part = datePartArg(args[0]);
     if (anyNull(args.subspan(1))) return sqlite3_result_null(context);
@@ -123,6 +135,7 @@ void addCollation(sqlite3* db, const char* name, int (*compare)(void*, int, cons
 void registerSqlServerFunctions(sqlite3* db) {
     // GETDATE changes between calls, so SQLite must not treat it as deterministic.
     addFunction(db, "getdate", 0, SQLITE_INNOCUOUS, callback<getdate>);
+    addFunction(db, "qv_day_start", 1, SQLITE_INNOCUOUS, callback<dayStart>);
     constexpr int kPure = SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
     addFunction(db, "datediff", 3, kPure, callback<datediff>);
     addFunction(db, "dateadd", 3, kPure, callback<dateadd>);

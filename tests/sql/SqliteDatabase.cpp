@@ -41,6 +41,16 @@ std::vector<std::string> SqliteDatabase::column(std::string_view sqlServerText) 
     return values;
 }
 
+std::string SqliteDatabase::queryPlan(std::string_view sqlServerText) {
+    const auto statements = translateForSqlite(sqlServerText).statements;
+    if (statements.size() != 1) throw SqliteError("expected one statement from: " + std::string(sqlServerText));
+    std::string plan;
+    // EXPLAIN QUERY PLAN rows: id, parent, notused, detail.
+    for (const Row& step : run("EXPLAIN QUERY PLAN " + statements[0]))
+        plan += (plan.empty() ? "" : "; ") + step.at(3).value_or("");
+    return plan;
+}
+
 std::vector<Row> SqliteDatabase::run(const std::string& sqliteStatement) {
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(db_, sqliteStatement.c_str(), -1, &statement, nullptr) != SQLITE_OK) {

@@ -34,6 +34,8 @@ public:
     std::optional<std::string> scalar(std::string_view sqlServerText);
     // The first column of every row.
     std::vector<std::string> column(std::string_view sqlServerText);
+    // SQLite's plan for the translation of one statement, its steps joined by "; ".
+    std::string queryPlan(std::string_view sqlServerText);
 
 private:
     std::vector<Row> run(const std::string& sqliteStatement);
