@@ -93,8 +93,10 @@ int main(int argc, char** argv) {
     {
         quorvel::server::Connection db(server.dataDir() / "quorvel.db");
         db.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<" + std::to_string(kMembers) +
-                ") INSERT INTO Employee(CardId,CardFaceNo,Name,Mobile,Sex,Birthday,DepId,LevelID,ShopNo) SELECT "
-                "printf('S%06d',i),printf('F%06d',i),'会员'||i,printf('139%08d',i),'男','1990-01-01',1,1,'00' FROM n");
+                ") INSERT INTO Employee(CardId,CardFaceNo,Name,Mobile,Sex,Birthday,DepId,LevelID,ShopNo,CreateTime) SELECT "
+                "printf('S%06d',i),printf('F%06d',i),'会员'||i,printf('139%08d',i),'男','1990-01-01',1,1,'00',"
+                // Members of a year's standing: their sign-in rate counts the whole day window.
+                "strftime('%Y-%m-%d 09:00:00.000','now','localtime','-1 year') FROM n");
         db.exec("INSERT INTO SignDay(SignDay,shopno) VALUES('" +
                 QDate::currentDate().toString("yyyy-MM-dd").toStdString() + "','00')");
         // The tables the benchmark fills: the password table is closed to everything but the password code.
@@ -123,12 +125,13 @@ int main(int argc, char** argv) {
         TClientDataSet ds;
         QVariant value;
         const auto text = [&](size_t i) { return QString::fromStdString(statements[i]); };
-        // The reads that do not depend on each other go together, as the window sends them.
-        bool ok = dba.ReadDataset(text(0), ds) && dba.ReadAhead({text(1), text(2)}) && dba.ReadDataset(text(1), ds) &&
-                  dba.ReadSimpleResult(text(2), value);
-        ok = ok && WriteSignIn(dba, {c, "00", 0, 1, 1, 1000000}, [] {}).written;
-        return ok && dba.ReadAhead({text(6), text(7)}) && dba.ReadDataset(text(6), ds) &&
-               dba.ReadDataset(text(7), ds) && dba.ReadSimpleResult(text(8), value);
+        // The reads that do not depend on each other go together, as the window sends them:
+        // the lookup with its checks, and the sign-in with the reads after it.
+        bool ok = dba.ReadAhead({text(0), text(1), text(2)}) && dba.ReadDataset(text(0), ds) &&
+                  dba.ReadDataset(text(1), ds) && dba.ReadSimpleResult(text(2), value);
+        ok = ok && WriteSignIn(dba, {c, "00", 0, 1, 1, 1000000, {text(6), text(7), text(8)}}, [] {}).written;
+        return ok && dba.ReadDataset(text(6), ds) && dba.ReadDataset(text(7), ds) &&
+               dba.ReadSimpleResult(text(8), value);
     };
     std::vector<double> viaServer, straight, accessorOnly, straightForAccessor;
     for (int i = 0; i < kAttempts; ++i) {

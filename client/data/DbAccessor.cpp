@@ -3,6 +3,8 @@
 #include "data/TaskCall.h"
 #include "data/WireConvert.h"
 
+#include <algorithm>
+
 namespace mw = quorvel::mw;
 using Stub = mw::Task::Stub;
 
@@ -61,17 +63,29 @@ bool TDBAccessor::ReadDatasets(const QStringList& selects, QList<TClientDataSet>
 }
 
 bool TDBAccessor::ReadAhead(const QStringList& selects) {
+    const auto held = [&](const QString& sql) {
+        return std::any_of(readAhead_.begin(), readAhead_.end(), [&](const auto& read) { return read.first == sql; });
+    };
+    if (std::all_of(selects.begin(), selects.end(), held)) return true;
     mw::MultiSqlRequest request;
     for (const QString& sql : selects) request.add_sql(sql.toStdString());
     mw::DatasetsReply reply;
-    if (!Call(&Stub::ReadDatasets, request, reply) || reply.datasets_size() != selects.size()) return false;
-    for (int i = 0; i < selects.size(); ++i)
-        readAhead_.emplace_back(selects[i], std::make_shared<mw::Dataset>(std::move(*reply.mutable_datasets(i))));
+    if (!Call(&Stub::ReadDatasets, request, reply)) return false;
+    KeepReadAhead(selects, *reply.mutable_datasets());
     return true;
 }
 
-bool TDBAccessor::SignIn(mw::SignInRequest& request, mw::SignInReply& reply) {
-    return Call(&Stub::SignIn, request, reply);
+void TDBAccessor::KeepReadAhead(const QStringList& selects, google::protobuf::RepeatedPtrField<mw::Dataset>& read) {
+    if (read.size() != selects.size()) return;
+    for (int i = 0; i < selects.size(); ++i)
+        readAhead_.emplace_back(selects[i], std::make_shared<mw::Dataset>(std::move(*read.Mutable(i))));
+}
+
+bool TDBAccessor::SignIn(mw::SignInRequest& request, mw::SignInReply& reply, const QStringList& readsAfter) {
+    for (const QString& sql : readsAfter) request.add_reads_after(sql.toStdString());
+    if (!Call(&Stub::SignIn, request, reply)) return false;
+    KeepReadAhead(readsAfter, *reply.mutable_reads_after());
+    return true;
 }
 
 bool TDBAccessor::ReadDataset(const QString& sql, TClientDataSet& dataSet, bool openAfterRead) {

@@ -16,6 +16,11 @@
 #include <utility>
 #include <vector>
 
+namespace google::protobuf {
+template <typename T>
+class RepeatedPtrField;
+}
+
 namespace quorvel::mw {
 class Dataset;
 class SignInRequest;
@@ -39,7 +44,8 @@ public:
     // Reads the selects now, in one call, for the reads that follow: the next ReadDataset
     // or ReadSimpleResult of exactly one of these texts takes its result without a call.
     // Any other call drops what was not taken, which may be stale by then. A failed
-    // read-ahead leaves the reads to make their own calls.
+    // read-ahead leaves the reads to make their own calls. When every text is held
+    // already, no call is made.
     bool ReadAhead(const QStringList& selects);
     // Drops what was read ahead and not taken: the work that read it ahead is over.
     void DropReadAhead() { readAhead_.clear(); }
@@ -64,7 +70,10 @@ public:
                        const QString& condition = {});
 
     // The server counts the serial number and writes the sign-in in one transaction.
-    bool SignIn(quorvel::mw::SignInRequest& request, quorvel::mw::SignInReply& reply);
+    // The selects of readsAfter are read in the same call once it is written, and are
+    // held as ReadAhead holds its reads.
+    bool SignIn(quorvel::mw::SignInRequest& request, quorvel::mw::SignInReply& reply,
+                const QStringList& readsAfter = {});
 
     bool BeginTrans();
     bool CommitTrans();
@@ -88,6 +97,8 @@ private:
     bool Call(Method method, Request& request, Reply& reply);
     // The dataset read ahead for exactly this text, taken out; null when there is none.
     std::shared_ptr<const quorvel::mw::Dataset> TakeReadAhead(const QString& sql);
+    // Holds each select's dataset, taken out of `read`, when there is one per select.
+    void KeepReadAhead(const QStringList& selects, google::protobuf::RepeatedPtrField<quorvel::mw::Dataset>& read);
 
     bool StreamLargeDataset(const QString& sql, int blockSize,
                             const std::function<bool(quorvel::mw::Dataset& block)>& eachBlock);

@@ -56,6 +56,17 @@ QLabel* ValueLabel(QWidget* parent, const char* name) {
 
 // The reads of an attempt that the desk sends ahead together are built here once, so
 // the text read ahead is the text read.
+QString MemberSelect(const QString& typed) {
+    const QString v = QuotedStr(typed);
+    return "SELECT Employee.CardId,DepName,Sex,Name,datediff(year,Birthday,getdate()) as "
+           "Age,Birthday,Num,getpoint,Point,"
+           "Address,Mobile,Photo,CardFaceNo,his,employee.remark,IsLock,IsPrivilege FROM "
+           "(Employee inner join Department on "
+           "Employee.DepId=Department.Id) inner join CardLevel on employee.levelid=cardlevel.id "
+           "and (Employee.CardId=" +
+           v + " or Employee.Mobile=" + v + " or CardFaceNo=" + v + ") ";
+}
+
 QString LatestSignInSelect(const QString& cardId) {
     return "select top 1 CreateTime from SignLog where Cardid=" + QuotedStr(cardId) + " order by Id desc ";
 }
@@ -73,6 +84,12 @@ QString SignInsWithinSelect(const QString& cardId, int days) {
 
 QString RegisteredAtSelect(const QString& branch, const QString& cardId) {
     return "select CreateTime from employee where shopno=" + QuotedStr(branch) + " and cardid=" + QuotedStr(cardId) +
+           " ";
+}
+
+QString SignDaysSelect(const QString& branch, const QDate& firstDay) {
+    return "select count(*) as num from Signday where shopno=" + QuotedStr(branch) + " and Signday between " +
+           QuotedStr(DateFormats::DateToStr(firstDay)) + " and " + QuotedStr(DateFormats::DateToStr(DeskClock::Today())) +
            " ";
 }
 
@@ -380,16 +397,12 @@ void TfrmCardSign::SignInAttempt() {
 }
 
 bool TfrmCardSign::ShowEmpInfo(const QString& acardid) {
-    const QString v = QuotedStr(acardid);
+    // A card read is most often the card number itself: the checks that follow the lookup
+    // go with it, for that number. Another number found the member by mobile or face number,
+    // and the checks are read again for the card found.
+    frmMain->dba.ReadAhead({MemberSelect(acardid), LatestSignInSelect(acardid), SignedTodaySelect(acardid)});
     TClientDataSet cds;
-    if (!frmMain->dba.ReadDataset("SELECT Employee.CardId,DepName,Sex,Name,datediff(year,Birthday,getdate()) as "
-                                  "Age,Birthday,Num,getpoint,Point,"
-                                  "Address,Mobile,Photo,CardFaceNo,his,employee.remark,IsLock,IsPrivilege FROM "
-                                  "(Employee inner join Department on "
-                                  "Employee.DepId=Department.Id) inner join CardLevel on employee.levelid=cardlevel.id "
-                                  "and (Employee.CardId=" +
-                                      v + " or Employee.Mobile=" + v + " or CardFaceNo=" + v + ") ",
-                                  cds)) {
+    if (!frmMain->dba.ReadDataset(MemberSelect(acardid), cds)) {
         // The attempt ends here, as for the other lookup failures.
         Messages::show(this, QStringLiteral("对不起，读取人员信息失败，请稍后再试！"), QString(), Messages::Icon::None);
         return false;
@@ -421,7 +434,7 @@ bool TfrmCardSign::ShowEmpInfo(const QString& acardid) {
         Messages::show(this, QStringLiteral("此会员卡已冻结，请解冻！"), kInfo, Messages::Icon::Information);
         return false;
     }
-    // The idle check and the same-day check that follows read in one call.
+    // The idle check and the same-day check that follows read in one call, if not read already.
     const QString card = lblCardId->text();
     frmMain->dba.ReadAhead({LatestSignInSelect(card), SignedTodaySelect(card)});
     return VoiceWarning(card, cds.FieldByName("IsPrivilege").AsBoolean());
@@ -473,6 +486,7 @@ bool TfrmCardSign::Sign(const QString& cardId) {
     request.meetingCount = cbbMeetingid->count();
     request.points = getpoint;
     request.nextMeetingAt = UGlobalvar::Number;
+    request.readsAfter = DayReads(cardId);
     const SignInOutcome outcome = WriteSignIn(frmMain->dba, request, [this] {
         Messages::show(this, QStringLiteral("对不起，读取签到人数失败，请稍后再试！"), QString(), Messages::Icon::None);
     });
@@ -501,8 +515,10 @@ void TfrmCardSign::ShowSerialLine(const QString& captionNumber, const QString& n
 void TfrmCardSign::FillDay() {
     lv1->clear();
     const int n = ToInt(edtDays->text(), -1);
+    // Read once: every reading of the local date looks up the time zone again.
+    const QDate today = DeskClock::Today();
     for (int k = 0; k <= n; ++k) {
-        auto* entry = new QListWidgetItem(notSignedIcon_, DateFormats::DateToStr(DeskClock::Today().addDays(-k)), lv1);
+        auto* entry = new QListWidgetItem(notSignedIcon_, DateFormats::DateToStr(today.addDays(-k)), lv1);
         entry->setData(Qt::UserRole, 1);
     }
 }
@@ -510,8 +526,8 @@ void TfrmCardSign::FillDay() {
 void TfrmCardSign::ShowIsSign(const QString& cardId) {
     // The day field is read as a whole number; anything else counts as 0 days.
     const int window = qMax(0, ToInt(edtDays->text(), 0));
-    // The registration date that GetSigndays reads goes in the same call.
-    frmMain->dba.ReadAhead({SignInsWithinSelect(cardId, window), RegisteredAtSelect(BranchNumber(), cardId)});
+    // What GetSigndays reads goes in the same call, unless the sign-in brought it all.
+    frmMain->dba.ReadAhead(DayReads(cardId));
     TClientDataSet cds;
     if (!frmMain->dba.ReadDataset(SignInsWithinSelect(cardId, window), cds)) {
         Messages::show(this, QStringLiteral("读取会员签到数据失败，请稍候再试！"), kInfo, Messages::Icon::Information);
@@ -534,11 +550,21 @@ void TfrmCardSign::ShowIsSign(const QString& cardId) {
     lbl16->setText(QStringLiteral("天签到次数：%1次;签到率：%2%").arg(count).arg(rate, 0, 'f', 2));
 }
 
+QStringList TfrmCardSign::DayReads(const QString& cardId) const {
+    const int window = qMax(0, ToInt(edtDays->text(), 0));
+    // The sign-in days are counted from the window's start unless the member registered
+    // within the window: that count is read again then.
+    return {SignInsWithinSelect(cardId, window), RegisteredAtSelect(BranchNumber(), cardId),
+            SignDaysSelect(BranchNumber(), WindowStart().date())};
+}
+
+QDateTime TfrmCardSign::WindowStart() const { return QDateTime(DeskClock::Today().addDays(-days), QTime(0, 0)); }
+
 int TfrmCardSign::GetSigndays(const QString& cardId) {
     TClientDataSet cds;
     if (!frmMain->dba.ReadDataset(RegisteredAtSelect(BranchNumber(), cardId), cds))
         return -2;
-    const QDateTime windowStart(DeskClock::Today().addDays(-days), QTime(0, 0));
+    const QDateTime windowStart = WindowStart();
     QDateTime first = windowStart;
     if (!cds.IsEmpty()) {
         cds.First();
@@ -550,12 +576,7 @@ int TfrmCardSign::GetSigndays(const QString& cardId) {
 
 int TfrmCardSign::Getdays(const QDateTime& firstDay) {
     QVariant num;
-    if (!frmMain->dba.ReadSimpleResult("select count(*) as num from Signday where shopno=" + QuotedStr(BranchNumber()) +
-                                           " and Signday between " +
-                                           QuotedStr(DateFormats::DateToStr(firstDay.date())) + " and " +
-                                           QuotedStr(DateFormats::DateToStr(DeskClock::Today())) + " ",
-                                       num))
-        return -2;
+    if (!frmMain->dba.ReadSimpleResult(SignDaysSelect(BranchNumber(), firstDay.date()), num)) return -2;
     return num.toInt();
 }
 

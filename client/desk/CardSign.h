@@ -4,7 +4,9 @@
 #include "app/UBaseForm.h"
 #include "data/ClientDataSet.h"
 
+#include <QDateTime>
 #include <QIcon>
+#include <QStringList>
 #include <QTimer>
 #include <optional>
 
@@ -98,6 +100,10 @@ private:
     void EndAttempt();
     // The current meeting's position; the first when the list is empty.
     int MeetingPosition() const;
+    // The reads of the day list and the sign-in rate of a card, as ShowIsSign makes them.
+    QStringList DayReads(const QString& cardId) const;
+    // Where the sign-in rate's window starts: the day window taken at "开始签到".
+    QDateTime WindowStart() const;
 
     // The day list's icons, made once: making one loads its images.
     QIcon signedIcon_, notSignedIcon_;

@@ -16,7 +16,7 @@ SignInOutcome WriteSignIn(TDBAccessor& dba, const SignInRequest& r, const std::f
     request.set_next_meeting_at(r.nextMeetingAt);
     quorvel::mw::SignInReply reply;
     SignInOutcome outcome;
-    outcome.written = dba.SignIn(request, reply);
+    outcome.written = dba.SignIn(request, reply, r.readsAfter);
     // A call that never reached the server counted nothing either.
     if (!reply.counted()) onCountFailed();
     outcome.serial = reply.counted() ? reply.serial() : 1;

@@ -2,6 +2,7 @@
 // Writing one sign-in: the server counts the serial number and writes the row in
 // one transaction, so desks of a branch never hand out the same number.
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class TDBAccessor;
@@ -14,6 +15,7 @@ struct SignInRequest {
     int meetingCount = 0;   // meetings in the list
     int points = 0;         // the card level's points per sign-in
     int nextMeetingAt = 0;  // the serial number that starts the next meeting
+    QStringList readsAfter;  // selects the desk makes next, read in the same call (see TDBAccessor::SignIn)
 };
 
 struct SignInOutcome {

@@ -52,6 +52,9 @@ const char* const kTables[] = {
     ", shopno " TEXT_(8) ", signway INTEGER DEFAULT 0, CreateTime " NOW_ ")",
     "CREATE INDEX IF NOT EXISTS SignLog_CardId ON SignLog(CardId)",
     "CREATE INDEX IF NOT EXISTS SignLog_Shop_Time ON SignLog(shopno, CreateTime)",
+    // A sign-in's serial number counts the day's rows of its branch and meeting: this
+    // index holds all the count reads, so it never visits the rows themselves.
+    "CREATE INDEX IF NOT EXISTS SignLog_Shop_Meeting_Time ON SignLog(shopno, MeetingId, CreateTime, number)",
     // The detail log newest first: a page walks this index instead of sorting every sign-in.
     "CREATE INDEX IF NOT EXISTS SignLog_Time ON SignLog(CreateTime)",
 

@@ -79,6 +79,19 @@ mw::Value firstValueAsText(const mw::Dataset& ds) {
     return v;
 }
 
+// Each select's dataset, in order. Each result is held to the cap on its own and together
+// they are held to it as well; a refusal goes back alone, never with the results before it.
+google::protobuf::RepeatedPtrField<mw::Dataset> readEach(Connection& c,
+                                                         const google::protobuf::RepeatedPtrField<std::string>& selects) {
+    ReplySize size;
+    google::protobuf::RepeatedPtrField<mw::Dataset> datasets;
+    for (const auto& sql : selects) {
+        const mw::Dataset& ds = *datasets.Add() = c.query(sql);
+        size.add(ds.ByteSizeLong());
+    }
+    return datasets;
+}
+
 // Rows written from a record call, every statement the write prepares judged as the client's.
 template <class Request>
 int64_t writeAsClient(SessionCall& call, int64_t (*write)(Connection&, const Request&), const Request& request) {
@@ -155,22 +168,23 @@ grpc::Status TaskService::ReadDataset(Ctx* ctx, const mw::SqlRequest* req, mw::D
 
 grpc::Status TaskService::ReadDatasets(Ctx* ctx, const mw::MultiSqlRequest* req, mw::DatasetsReply* reply) {
     return inSession(ctx, req->session(), reply, [&](SessionCall& call) {
-        Connection& c = call.connection();
-        // Each result is held to the cap on its own; together they are held to it as well.
-        // A refusal goes back alone, never with the results read before it.
-        ReplySize size;
-        google::protobuf::RepeatedPtrField<mw::Dataset> datasets;
-        for (const auto& sql : req->sql()) {
-            mw::Dataset& ds = *datasets.Add() = c.query(sql);
-            size.add(ds.ByteSizeLong());
-        }
+        auto datasets = readEach(call.connection(), req->sql());
         reply->mutable_datasets()->Swap(&datasets);
     });
 }
 
 grpc::Status TaskService::SignIn(Ctx* ctx, const mw::SignInRequest* req, mw::SignInReply* reply) {
-    return inSession(ctx, req->session(), reply,
-                     [&](SessionCall& call) { writeSignIn(call.connection(), *req, *reply); });
+    return inSession(ctx, req->session(), reply, [&](SessionCall& call) {
+        Connection& c = call.connection();
+        writeSignIn(c, *req, *reply);
+        // The sign-in stands whatever becomes of the reads after it: a read that fails
+        // is left to the desk, which then makes it itself and reports its own error.
+        try {
+            auto datasets = readEach(c, req->reads_after());
+            reply->mutable_reads_after()->Swap(&datasets);
+        } catch (const CallError&) {
+        }
+    });
 }
 
 grpc::Status TaskService::ReadLargeDataset(Ctx* ctx, const mw::LargeReadRequest* req,

@@ -259,6 +259,14 @@ TEST_F(DbAccessorTest, AReadMadeAheadIsTakenOnceAndNeverOutlivesAnotherCall) {
     Expect(db_.ReadDataset(name, ds), "after the write");
     EXPECT_EQ(ds.RecordCount(), 0);
 
+    // Texts held already are not read again.
+    const QString renumbered = "select Name from Employee where Num = 9";
+    Expect(db_.ReadAhead({renumbered}), "read ahead the name");
+    Expect(other.ExecuteCommand("update Employee set Name = 'Held'"), "rename all");
+    Expect(db_.ReadAhead({renumbered}), "held already");
+    Expect(db_.ReadDataset(renumbered, ds), "taken");
+    EXPECT_EQ(ds.FieldByName("Name").AsString(), "Again");
+
     const QString numbered = "select count(*) from Employee where Num > 0";
     Expect(db_.ReadAhead({count, numbered}), "read ahead values");
     Expect(other.ExecuteCommand("delete from Employee"), "delete all");

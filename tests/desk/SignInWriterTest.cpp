@@ -55,6 +55,36 @@ TEST_F(SignInWriter, TheSerialNumberCountsTodaysRowsOfTheBranchInTheMeeting) {
     EXPECT_EQ(signIn("C002", 0).serial, 1);
 }
 
+TEST_F(SignInWriter, ReadsAfterASignInComeInItsCallAndAFailingOneLeavesItWritten) {
+    // A second accessor of the session changes a row behind the desk's back: what the
+    // desk then reads shows the row as it was right after its sign-in.
+    TDBAccessor other;
+    other.UserConn = mainWindow.userconn;
+    const QString points = "select Point from Employee where CardId='C001'";
+    const QString rows = "select count(*) from SignLog";
+    bool countFailed = false;
+    SignInRequest request{"C001", "01", 0, 2, 5, 50, {points, rows}};
+    const auto noCountFailure = [&] { countFailed = true; };
+    ASSERT_TRUE(WriteSignIn(mainWindow.dba, request, noCountFailure).written);
+    ASSERT_TRUE(other.ExecuteCommand("update Employee set Point=0"));
+    TClientDataSet ds;
+    ASSERT_TRUE(mainWindow.dba.ReadDataset(points, ds));
+    EXPECT_EQ(ds.FieldByName("Point").AsInteger(), 15);
+    QVariant count;
+    ASSERT_TRUE(mainWindow.dba.ReadSimpleResult(rows, count));
+    EXPECT_EQ(count.toInt(), 1);
+
+    // A read that fails after the sign-in takes nothing from it; the desk's own read reports the error.
+    request = {"C002", "01", 0, 2, 5, 50, {points, "select * from NoSuchTable"}};
+    const SignInOutcome outcome = WriteSignIn(mainWindow.dba, request, noCountFailure);
+    EXPECT_TRUE(outcome.written);
+    EXPECT_EQ(outcome.serial, 2);
+    EXPECT_FALSE(countFailed);
+    EXPECT_EQ(read("select Point from Employee where CardId='C002'"), QStringList{"5"});
+    EXPECT_FALSE(mainWindow.dba.ReadDataset("select * from NoSuchTable", ds));
+    EXPECT_TRUE(mainWindow.dba.LastError().text.contains("NoSuchTable", Qt::CaseInsensitive));
+}
+
 TEST_F(SignInWriter, UndoTakesBackTheLatestSignInOfTodayWithOneCount) {
     signedIn("C001", 4, 0, "01", "2026-06-14 18:00:00");
     signedIn("C001", 1, 0, "02", "2026-06-15 08:00:00");  // at another branch
