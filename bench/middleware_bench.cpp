@@ -90,7 +90,12 @@ int main(int argc, char** argv) {
     const int pageSize = 50;
     int64_t total = 0;
     {
+        // The first fetch of the select counts it; later fetches in the same data version
+        // take the total kept then.
+        const auto start = std::chrono::steady_clock::now();
         auto reply = desk.page(detail, 1, pageSize);
+        std::printf("PagingQuery first fetch of page 1: %.3f ms\n",
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         bench::check(reply.error().code() == 0, "PagingQuery: " + reply.error().text());
         for (const auto& g : reply.params().goods())
             if (g.name() == "@allrecords") total = g.value().integer();
@@ -98,7 +103,8 @@ int main(int argc, char** argv) {
     const int lastPage = static_cast<int>((total + pageSize - 1) / pageSize);
     const int pageRuns = 20;
     for (const auto& [name, page] :
-         {std::pair{"PagingQuery page 1", 1}, std::pair{"PagingQuery last page", lastPage}}) {
+         {std::pair{"PagingQuery page 1", 1}, std::pair{"PagingQuery page 2", 2},
+          std::pair{"PagingQuery middle page", lastPage / 2}, std::pair{"PagingQuery last page", lastPage}}) {
         const auto [viaServer, straight] = measurePair(
             pageRuns, [&](int) { bench::check(desk.page(detail, page, pageSize).error().code() == 0, "PagingQuery failed"); },
             [&](int) { bench::directPage(direct, detail, page, pageSize); });

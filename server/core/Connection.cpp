@@ -102,6 +102,19 @@ void Connection::atomically(const std::function<void()>& fn) {
     exec(nested ? "RELEASE qv_unit" : "COMMIT");
 }
 
+uint32_t Connection::dataVersion() {
+    {
+        // The server's own read, whichever call it serves: the schema cookie begins the snapshot.
+        Judging judging(*this, false);
+        Statement begin(db_, "PRAGMA schema_version");
+        begin.step();
+    }
+    unsigned int version = 0;
+    if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_DATA_VERSION, &version) != SQLITE_OK)
+        throw CallError(mw::SQL_FAILED, "cannot read the database's data version");
+    return version;
+}
+
 std::vector<std::string> Connection::translate(const std::string& sqlServerText) const {
     try {
         auto statements = sql::translateForSqlite(sqlServerText).statements;

@@ -2,6 +2,7 @@
 // One SQLite connection with the SQL Server functions and collations registered,
 // and the operations the middleware needs on it.
 #include "core/AccessRules.h"
+#include "core/PagedTotals.h"
 #include "middleware.pb.h"
 
 #include <sqlite3.h>
@@ -92,6 +93,12 @@ public:
     // that would pass the reply cap ends early. sink returns false to stop.
     void queryInBlocks(const std::string& sqlServerText, int blockSize, const std::function<bool(mw::Dataset&&)>& sink);
 
+    // The totals of the selects paged on this connection.
+    PagedTotals& pagedTotals() { return pagedTotals_; }
+    // The version of the data the open transaction reads, which begins its snapshot:
+    // it changes with every commit of any connection, this one's included.
+    uint32_t dataVersion();
+
 private:
     // Sets whether statements prepared now are the client's, until the scope ends.
     class Judging {
@@ -118,6 +125,7 @@ private:
     bool judgingClient_ = false;
     bool operatorsChanged_ = false;
     std::string refusal_;  // why the authorizer refused the last client statement
+    PagedTotals pagedTotals_;
 
     static int onProgress(void* self);
     static int onBusy(void* self, int attempts);

@@ -1,4 +1,6 @@
+#include "FixedClock.h"
 #include "ServerFixture.h"
+#include "core/Connection.h"
 
 namespace quorvel::testing {
 namespace {
@@ -50,6 +52,41 @@ TEST_F(PagingQuery, PagesAndTotals) {
         // Column names come through as the select names them.
         EXPECT_EQ(reply.results(1).fields(1).name(), "CardId");
     }
+}
+
+TEST_F(PagingQuery, TotalsFollowEveryChangeOfTheDataAndOfTheClock) {
+    FixedClock clock(2026, 6, 15, 10, 0);
+    fill(10);
+    const std::string all = "select number from SignLog order by number";
+    const std::string today = "select number from SignLog where datediff(dd,CreateTime,getdate())=0";
+    const auto totalOf = [&](const std::string& select, int page) {
+        const auto reply = client.page(select, page, 4);
+        EXPECT_EQ(reply.error().code(), 0) << reply.error().text();
+        return total(reply);
+    };
+    EXPECT_EQ(totalOf(all, 1), 10);
+    EXPECT_EQ(totalOf(all, 3), 10);
+
+    // Written by a connection of its own, outside the server's sessions.
+    {
+        server::Connection outside(server.dataDir() / "quorvel.db");
+        outside.exec("insert into SignLog(CardId,number,MeetingId,shopno,signway) values('X',11,0,'01',0)");
+    }
+    EXPECT_EQ(totalOf(all, 2), 11);
+    // Written by the session itself, in and out of a transaction.
+    run("insert into SignLog(CardId,number,MeetingId,shopno,signway) values('Y',12,0,'01',0)");
+    EXPECT_EQ(totalOf(all, 1), 12);
+    ASSERT_EQ(client.call(&mw::Task::Stub::BeginTrans).error().code(), 0);
+    run("delete from SignLog where number > 10");
+    EXPECT_EQ(totalOf(all, 1), 10);
+    ASSERT_EQ(client.call(&mw::Task::Stub::RollbackTrans).error().code(), 0);
+    EXPECT_EQ(totalOf(all, 1), 12);
+
+    // A select that reads the clock counts afresh when the day moves on, with no row changed.
+    EXPECT_EQ(totalOf(today, 1), 12);
+    clock.set(2026, 6, 16, 0, 0, 0);
+    EXPECT_EQ(totalOf(today, 1), 0);
+    EXPECT_EQ(totalOf(all, 1), 12);
 }
 
 TEST_F(PagingQuery, ExactMultipleAndEmptyResult) {
