@@ -1,9 +1,13 @@
 #include "data/DbAccessor.h"
 
+#include "data/BlockPipe.h"
 #include "data/TaskCall.h"
 #include "data/WireConvert.h"
 
 #include <algorithm>
+#include <memory>
+#include <optional>
+#include <thread>
 
 namespace mw = quorvel::mw;
 using Stub = mw::Task::Stub;
@@ -104,38 +108,47 @@ bool TDBAccessor::ReadDataset(const QString& sql, TClientDataSet& dataSet, bool 
 
 bool TDBAccessor::ReadLargeDataset(const QString& sql, int blockSize, TClientDataSet& dataSet) {
     bool first = true;
-    const bool ok = StreamLargeDataset(sql, blockSize, [&](mw::Dataset& block) {
-        if (first)
-            DataSetFromWire(block, dataSet);
-        else
-            AppendRowsFromWire(block, dataSet);
-        first = false;
-        return true;
-    });
+    const bool ok = StreamLargeDataset<mw::Dataset>(
+        sql, blockSize, [](mw::Dataset& block) { return std::move(block); },
+        [&](mw::Dataset& block) {
+            if (first)
+                DataSetFromWire(block, dataSet);
+            else
+                AppendRowsFromWire(block, dataSet);
+            first = false;
+            return true;
+        });
     if (ok) dataSet.First();
     return ok;
 }
 
 bool TDBAccessor::ReadLargeDataset(const QString& sql, int blockSize,
                                    const std::function<bool(TClientDataSet& block)>& eachBlock) {
-    TClientDataSet rows;
+    // Blocks are made ready on the reader's thread; only the first carries the fields.
+    QList<TFieldDef> fields;
     bool first = true;
-    return StreamLargeDataset(sql, blockSize, [&](mw::Dataset& block) {
-        // Only the first block carries the fields; later ones replace the rows.
-        if (first) {
-            DataSetFromWire(block, rows);
-        } else {
-            rows.EmptyDataSet();
-            AppendRowsFromWire(block, rows);
-            rows.First();
-        }
-        first = false;
-        return eachBlock(rows);
-    });
+    return StreamLargeDataset<TClientDataSet>(
+        sql, blockSize,
+        [&](mw::Dataset& wire) {
+            TClientDataSet block;
+            if (first) {
+                DataSetFromWire(wire, block);
+                fields = block.FieldDefs();
+            } else {
+                block.Assign(fields, {});
+                AppendRowsFromWire(wire, block);
+                block.First();
+            }
+            first = false;
+            return block;
+        },
+        eachBlock);
 }
 
+template <class Block>
 bool TDBAccessor::StreamLargeDataset(const QString& sql, int blockSize,
-                                     const std::function<bool(mw::Dataset& block)>& eachBlock) {
+                                     const std::function<Block(mw::Dataset& block)>& prepare,
+                                     const std::function<bool(Block& block)>& take) {
     readAhead_.clear();
     if (blockSize <= 0) return Record({TCallError::BadArgument, QStringLiteral("block size must be positive")});
     const auto channel = ConnectedChannel();
@@ -145,30 +158,50 @@ bool TDBAccessor::StreamLargeDataset(const QString& sql, int blockSize,
     request.set_sql(sql.toStdString());
     request.set_block_size(blockSize);
 
-    // Each block is awaited off the GUI thread and handed over on the caller's; the
-    // server waits for the reader, so blocks do not pile up on this side.
+    // A thread of the read's own reads and prepares the next blocks while the caller
+    // takes this one, a few blocks ahead at most; the server waits for the reader.
+    struct Arrival {
+        TCallError error;
+        Block block;
+    };
+    constexpr size_t kBlocksAhead = 4;
+    BlockPipe<Arrival> pipe(kBlocksAhead);
     grpc::ClientContext context;
     SetDeadline(context, TaskTimeout);
     std::unique_ptr<grpc::ClientReader<mw::DatasetReply>> reader;
-    mw::DatasetReply reply;
-    bool arrived = false;
+    std::thread readerThread([&] {
+        reader = channel->stub->ReadLargeDataset(&context, request);
+        mw::DatasetReply reply;
+        while (reader->Read(&reply)) {
+            Arrival arrival{ReplyToError(reply.error()), {}};
+            const bool failed = !arrival.error.ok();
+            if (!failed) arrival.block = prepare(*reply.mutable_dataset());
+            if (!pipe.Put(std::move(arrival)) || failed) break;
+        }
+        pipe.Close();
+    });
+
     TCallError error;
     for (;;) {
-        RunBlocking([&] {
-            if (!reader) reader = channel->stub->ReadLargeDataset(&context, request);
-            arrived = reader->Read(&reply);
-        });
-        if (!arrived) break;
-        error = ReplyToError(reply.error());
+        std::optional<Arrival> arrival;
+        RunBlocking([&] { arrival = pipe.Take(); });
+        if (!arrival) break;
+        error = arrival->error;
         if (!error.ok()) break;
-        if (!eachBlock(*reply.mutable_dataset())) {
+        if (!take(arrival->block)) {
             error = {TCallError::Cancelled, QStringLiteral("the read was stopped by its receiver")};
             break;
         }
     }
-    if (!error.ok()) context.TryCancel();
+    if (!error.ok()) {
+        context.TryCancel();
+        pipe.Stop();
+    }
     grpc::Status status;
-    RunBlocking([&] { status = reader->Finish(); });
+    RunBlocking([&] {
+        readerThread.join();
+        status = reader->Finish();
+    });
     if (error.ok()) error = StatusToError(status);
     return Record(error);
 }

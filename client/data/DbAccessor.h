@@ -100,8 +100,12 @@ private:
     // Holds each select's dataset, taken out of `read`, when there is one per select.
     void KeepReadAhead(const QStringList& selects, google::protobuf::RepeatedPtrField<quorvel::mw::Dataset>& read);
 
+    // Streams the blocks of a select: each is made ready by `prepare` on a reader thread as
+    // it arrives, and handed to `take` on the caller's; false from take stops the read.
+    template <class Block>
     bool StreamLargeDataset(const QString& sql, int blockSize,
-                            const std::function<bool(quorvel::mw::Dataset& block)>& eachBlock);
+                            const std::function<Block(quorvel::mw::Dataset& block)>& prepare,
+                            const std::function<bool(Block& block)>& take);
 
     QList<TClientDataSet> procResults_;
     std::vector<std::pair<QString, std::shared_ptr<const quorvel::mw::Dataset>>> readAhead_;
