@@ -2,6 +2,7 @@
 
 #include "common/Gbk.h"
 #include "data/DateFormats.h"
+#include "data/FieldValue.h"
 
 #include <QSaveFile>
 #include <QtEndian>
@@ -56,13 +57,18 @@ QByteArray Gbk(const QString& text) {
     return QByteArray(gbk.data(), qsizetype(gbk.size()));
 }
 
-QString DisplayText(const TField& field) {
-    if (field.IsNull()) return {};
-    if (field.DataType() == TFieldType::DateTime) {
-        const QDateTime dt = field.AsDateTime();
+// A stored value as its field's type reads it, as the dataset's fields give it.
+QVariant AsFieldType(const QVariant& value, TFieldType type) {
+    return ConvertToFieldType(value, type).value_or(QVariant());
+}
+
+QString DisplayText(const QVariant& value, TFieldType type) {
+    if (!value.isValid()) return {};
+    if (type == TFieldType::DateTime) {
+        const QDateTime dt = AsFieldType(value, type).toDateTime();
         return dt.time() == QTime(0, 0) ? DateFormats::DateToStr(dt.date()) : DateFormats::DateTimeToStr(dt);
     }
-    return field.AsString();
+    return AsFieldType(value, TFieldType::String).toString();
 }
 
 // A sheet's entry in the workbook: where its beginning-of-file record lies, visible, a worksheet.
@@ -87,19 +93,23 @@ QString TXlsWriter::WriteBlock(TClientDataSet& block) {
         if (!failure.isEmpty()) return failure;
     }
     const int fields = int(fields_.size());
-    for (block.First(); !block.Eof(); block.Next()) {
+    const QList<TFieldDef>& defs = block.FieldDefs();
+    // The records are read where they lie: a field per value costs more than the cell.
+    block.First();
+    const QList<TClientDataSet::Record> records = block.Eof() ? QList<TClientDataSet::Record>() : block.Records();
+    for (const TClientDataSet::Record& record : records) {
         if (row_ > kLastRow && !(Record(kEof, {}) && BeginSheet())) return Failure();
         for (int i = 0; i < fields; ++i) {
-            TField field = block.Fields(i);
-            switch (field.DataType()) {
+            const QVariant& value = record[i];
+            switch (defs[i].type) {
             case TFieldType::Float:
-                NumberCell(field.AsFloat());
+                NumberCell(AsFieldType(value, TFieldType::Float).toDouble());
                 break;
             case TFieldType::Integer:
-                RkCell(field.AsInteger());
+                RkCell(AsFieldType(value, TFieldType::Integer).toInt());
                 break;
             default:
-                LabelCell(DisplayText(field));
+                LabelCell(DisplayText(value, defs[i].type));
                 break;
             }
         }
@@ -154,7 +164,14 @@ void TXlsWriter::BeginCell(quint16 type, int valueSize) {
 }
 
 void TXlsWriter::LabelCell(const QString& text) {
-    const QByteArray bytes = Gbk(text);
+    // Columns often repeat the value above (a department, a sex): converted once.
+    if (lastLabels_.size() <= column_) lastLabels_.resize(column_ + 1);
+    auto& [lastText, lastBytes] = lastLabels_[column_];
+    if (lastText != text) {
+        lastText = text;
+        lastBytes = Gbk(text);
+    }
+    const QByteArray bytes = lastBytes;
     BeginCell(kLabel, 2 + int(bytes.size()));
     Append16(pending_, quint16(bytes.size()));
     pending_ += bytes;

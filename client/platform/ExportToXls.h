@@ -3,6 +3,7 @@
 // without building the file in memory. Texts are written in the Chinese code page,
 // which a CODEPAGE record names so that any reader decodes them right.
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QTemporaryFile>
 #include <functional>
@@ -49,6 +50,7 @@ private:
     QByteArray pending_;         // the cells of the record being written
     int row_ = 0;
     int column_ = 0;
+    QList<QPair<QString, QByteArray>> lastLabels_;  // per column: the last text and its bytes
 };
 
 // The whole dataset as one worksheet file; empty on success, otherwise what went wrong.
