@@ -1,7 +1,11 @@
 #include "core/PagedTotals.h"
 
+#include "sql/AsciiCase.h"
+#include "sql/Tokenizer.h"
+#include "sql/TranslateError.h"
+
 #include <algorithm>
-#include <regex>
+#include <vector>
 
 namespace quorvel::server {
 namespace {
@@ -15,11 +19,26 @@ bool PagedTotals::steady(std::string_view select) {
     // Calls of the clock, the session's caller and chance, and SQLite's own date
     // functions, whose 'now' is the clock too. A name that only looks like one costs
     // nothing but the kept total.
-    static const std::regex moving(
-        R"((\b(getdate|qv_\w+|random|randomblob|changes|total_changes|last_insert_rowid|date|time|datetime|)"
-        R"(julianday|strftime|unixepoch)\s*\()|\bcurrent_(date|time|timestamp)\b)",
-        std::regex::icase | std::regex::optimize);
-    return !std::regex_search(select.begin(), select.end(), moving);
+    static constexpr const char* kMoving[] = {
+        "getdate", "random", "randomblob", "changes",   "total_changes", "last_insert_rowid",
+        "date",    "time",   "datetime",   "julianday", "strftime",      "unixepoch"};
+    std::vector<sql::Token> tokens;
+    try {
+        tokens = sql::tokenize(select);
+    } catch (const sql::TranslateError&) {
+        return false;
+    }
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        const sql::Token& t = tokens[i];
+        if (t.isWord("CURRENT_DATE") || t.isWord("CURRENT_TIME") || t.isWord("CURRENT_TIMESTAMP")) return false;
+        const bool call = t.isName() && i + 1 < tokens.size() && tokens[i + 1].isPunctuation('(');
+        if (!call) continue;
+        const std::string name = t.value();
+        if (sql::equalsIgnoreCase(std::string_view(name).substr(0, 3), "qv_")) return false;
+        for (const char* moving : kMoving)
+            if (sql::equalsIgnoreCase(moving, name)) return false;
+    }
+    return true;
 }
 
 std::optional<int64_t> PagedTotals::find(const std::string& select, uint32_t dataVersion) const {

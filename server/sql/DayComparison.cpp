@@ -27,8 +27,8 @@ bool endsOperand(std::span<const Token> tokens, size_t i) {
     if (i == tokens.size()) return true;
     const Token& after = tokens[i];
     return after.isPunctuation(')') || after.isPunctuation(',') || after.isPunctuation(';') ||
-           isAnyWord(after, {"AND", "OR", "ORDER", "GROUP", "HAVING", "THEN", "ELSE", "END", "WHEN", "UNION",
-                             "EXCEPT", "INTERSECT", "AS", "FROM"});
+           isAnyWord(after, {"AND", "OR", "ORDER", "GROUP", "HAVING", "THEN", "ELSE", "END", "WHEN", "UNION", "EXCEPT",
+                             "INTERSECT", "AS", "FROM"});
 }
 
 bool isColumnName(const Token& token) {

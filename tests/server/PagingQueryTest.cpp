@@ -59,6 +59,7 @@ TEST_F(PagingQuery, TotalsFollowEveryChangeOfTheDataAndOfTheClock) {
     fill(10);
     const std::string all = "select number from SignLog order by number";
     const std::string today = "select number from SignLog where datediff(dd,CreateTime,getdate())=0";
+    const std::string lastHours = "select number from SignLog where datediff(hh,CreateTime,getdate())<24";
     const auto totalOf = [&](const std::string& select, int page) {
         const auto reply = client.page(select, page, 4);
         EXPECT_EQ(reply.error().code(), 0) << reply.error().text();
@@ -84,8 +85,12 @@ TEST_F(PagingQuery, TotalsFollowEveryChangeOfTheDataAndOfTheClock) {
 
     // A select that reads the clock counts afresh when the day moves on, with no row changed.
     EXPECT_EQ(totalOf(today, 1), 12);
+    EXPECT_EQ(totalOf(lastHours, 1), 12);
     clock.set(2026, 6, 16, 0, 0, 0);
     EXPECT_EQ(totalOf(today, 1), 0);
+    EXPECT_EQ(totalOf(lastHours, 1), 12);
+    clock.set(2026, 6, 16, 11, 0, 0);
+    EXPECT_EQ(totalOf(lastHours, 1), 0);
     EXPECT_EQ(totalOf(all, 1), 12);
 }
 

@@ -40,9 +40,10 @@ const Stamp kStamps[] = {{-2, "00:00:00.000"}, {-1, "23:59:59.999"}, {0, "00:00:
 class DayComparison : public testing::Test {
 protected:
     void SetUp() override {
-        db_.execSqlite("create table Log(Id integer primary key, At DATETIME TEXT COLLATE QDT);"
-                       "create index Log_At on Log(At);"
-                       "insert into Log(Id, At) values(100, NULL)");
+        db_.execSqlite(
+            "create table Log(Id integer primary key, At DATETIME TEXT COLLATE QDT);"
+            "create index Log_At on Log(At);"
+            "insert into Log(Id, At) values(100, NULL)");
         int id = 1;
         for (const Stamp& s : kStamps)
             db_.execSqlite("insert into Log(Id, At) values(" + std::to_string(id++) + ", '" +
@@ -87,8 +88,7 @@ TEST_F(DayComparison, RangesSelectTheRowsOfDatediffAndSeekTheIndex) {
         const std::string select = std::string("select Id from Log where ") + c.condition + " order by Id";
         EXPECT_EQ(db_.column(select), idsWhere(c.takes)) << c.condition;
         const std::string plan = db_.queryPlan(std::string("select Id from Log where ") + c.condition);
-        if (c.seeksIndex)
-            EXPECT_NE(plan.find("Log_At (At"), std::string::npos) << c.condition << ": " << plan;
+        if (c.seeksIndex) EXPECT_NE(plan.find("Log_At (At"), std::string::npos) << c.condition << ": " << plan;
     }
 }
 
