@@ -24,29 +24,29 @@ QVariant TField::Value() const { return dataSet_->CurrentValue(index_); }
 bool TField::IsNull() const { return !Value().isValid(); }
 
 QString TField::AsString() const {
-    return ConvertToFieldType(Value(), TFieldType::String).value_or(QVariant()).toString();
+    return AsFieldType(Value(), TFieldType::String).toString();
 }
 
-int TField::AsInteger() const { return ConvertToFieldType(Value(), TFieldType::Integer).value_or(QVariant()).toInt(); }
+int TField::AsInteger() const { return AsFieldType(Value(), TFieldType::Integer).toInt(); }
 
 qint64 TField::AsLargeInt() const {
-    return ConvertToFieldType(Value(), TFieldType::Int64).value_or(QVariant()).toLongLong();
+    return AsFieldType(Value(), TFieldType::Int64).toLongLong();
 }
 
 bool TField::AsBoolean() const {
-    return ConvertToFieldType(Value(), TFieldType::Boolean).value_or(QVariant()).toBool();
+    return AsFieldType(Value(), TFieldType::Boolean).toBool();
 }
 
 double TField::AsFloat() const {
-    return ConvertToFieldType(Value(), TFieldType::Float).value_or(QVariant()).toDouble();
+    return AsFieldType(Value(), TFieldType::Float).toDouble();
 }
 
 QDateTime TField::AsDateTime() const {
-    return ConvertToFieldType(Value(), TFieldType::DateTime).value_or(QVariant()).toDateTime();
+    return AsFieldType(Value(), TFieldType::DateTime).toDateTime();
 }
 
 QByteArray TField::AsBytes() const {
-    return ConvertToFieldType(Value(), TFieldType::Blob).value_or(QVariant()).toByteArray();
+    return AsFieldType(Value(), TFieldType::Blob).toByteArray();
 }
 
 void TField::SetValue(const QVariant& value) {

@@ -116,6 +116,10 @@ std::optional<QVariant> ConvertToFieldType(const QVariant& value, TFieldType typ
     return std::nullopt;
 }
 
+QVariant AsFieldType(const QVariant& value, TFieldType type) {
+    return ConvertToFieldType(value, type).value_or(QVariant());
+}
+
 QString DateTimeToWireText(const QDateTime& value) {
     return value.toLocalTime().toString(QString::fromLatin1(kWireDateTimeFormat));
 }

@@ -57,11 +57,6 @@ QByteArray Gbk(const QString& text) {
     return QByteArray(gbk.data(), qsizetype(gbk.size()));
 }
 
-// A stored value as its field's type reads it, as the dataset's fields give it.
-QVariant AsFieldType(const QVariant& value, TFieldType type) {
-    return ConvertToFieldType(value, type).value_or(QVariant());
-}
-
 QString DisplayText(const QVariant& value, TFieldType type) {
     if (!value.isValid()) return {};
     if (type == TFieldType::DateTime) {
