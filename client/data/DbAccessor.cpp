@@ -20,6 +20,12 @@ mw::SqlRequest SqlRequest(const QString& sql) {
     return request;
 }
 
+mw::MultiSqlRequest MultiSqlRequest(const QStringList& selects) {
+    mw::MultiSqlRequest request;
+    for (const QString& sql : selects) request.add_sql(sql.toStdString());
+    return request;
+}
+
 mw::RecordRequest RecordRequest(const QString& table, const QString& condition) {
     mw::RecordRequest request;
     request.set_table(table.toStdString());
@@ -45,20 +51,21 @@ bool TDBAccessor::Call(Method method, Request& request, Reply& reply) {
     return TTaskClient::Call(method, request, reply);
 }
 
+TDBAccessor::HeldReads::iterator TDBAccessor::FindReadAhead(const QString& sql) {
+    return std::find_if(readAhead_.begin(), readAhead_.end(), [&](const auto& read) { return read.first == sql; });
+}
+
 std::shared_ptr<const mw::Dataset> TDBAccessor::TakeReadAhead(const QString& sql) {
-    for (auto it = readAhead_.begin(); it != readAhead_.end(); ++it) {
-        if (it->first != sql) continue;
-        auto taken = std::move(it->second);
-        readAhead_.erase(it);
-        Record({});
-        return taken;
-    }
-    return nullptr;
+    const auto it = FindReadAhead(sql);
+    if (it == readAhead_.end()) return nullptr;
+    auto taken = std::move(it->second);
+    readAhead_.erase(it);
+    Record({});
+    return taken;
 }
 
 bool TDBAccessor::ReadDatasets(const QStringList& selects, QList<TClientDataSet>& dataSets) {
-    mw::MultiSqlRequest request;
-    for (const QString& sql : selects) request.add_sql(sql.toStdString());
+    auto request = MultiSqlRequest(selects);
     mw::DatasetsReply reply;
     if (!Call(&Stub::ReadDatasets, request, reply)) return false;
     dataSets.clear();
@@ -67,12 +74,9 @@ bool TDBAccessor::ReadDatasets(const QStringList& selects, QList<TClientDataSet>
 }
 
 bool TDBAccessor::ReadAhead(const QStringList& selects) {
-    const auto held = [&](const QString& sql) {
-        return std::any_of(readAhead_.begin(), readAhead_.end(), [&](const auto& read) { return read.first == sql; });
-    };
+    const auto held = [&](const QString& sql) { return FindReadAhead(sql) != readAhead_.end(); };
     if (std::all_of(selects.begin(), selects.end(), held)) return true;
-    mw::MultiSqlRequest request;
-    for (const QString& sql : selects) request.add_sql(sql.toStdString());
+    auto request = MultiSqlRequest(selects);
     mw::DatasetsReply reply;
     if (!Call(&Stub::ReadDatasets, request, reply)) return false;
     KeepReadAhead(selects, *reply.mutable_datasets());

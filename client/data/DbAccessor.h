@@ -95,6 +95,9 @@ private:
     // Every call drops the reads made ahead: they may be stale once anything else ran.
     template <class Method, class Request, class Reply>
     bool Call(Method method, Request& request, Reply& reply);
+    // Datasets read ahead, each with the text it was read for.
+    using HeldReads = std::vector<std::pair<QString, std::shared_ptr<const quorvel::mw::Dataset>>>;
+    HeldReads::iterator FindReadAhead(const QString& sql);
     // The dataset read ahead for exactly this text, taken out; null when there is none.
     std::shared_ptr<const quorvel::mw::Dataset> TakeReadAhead(const QString& sql);
     // Holds each select's dataset, taken out of `read`, when there is one per select.
@@ -108,5 +111,5 @@ private:
                             const std::function<bool(Block& block)>& take);
 
     QList<TClientDataSet> procResults_;
-    std::vector<std::pair<QString, std::shared_ptr<const quorvel::mw::Dataset>>> readAhead_;
+    HeldReads readAhead_;
 };

@@ -523,13 +523,16 @@ void TfrmCardSign::FillDay() {
     }
 }
 
-void TfrmCardSign::ShowIsSign(const QString& cardId) {
+int TfrmCardSign::DayWindow() const {
     // The day field is read as a whole number; anything else counts as 0 days.
-    const int window = qMax(0, ToInt(edtDays->text(), 0));
+    return qMax(0, ToInt(edtDays->text(), 0));
+}
+
+void TfrmCardSign::ShowIsSign(const QString& cardId) {
     // What GetSigndays reads goes in the same call, unless the sign-in brought it all.
     frmMain->dba.ReadAhead(DayReads(cardId));
     TClientDataSet cds;
-    if (!frmMain->dba.ReadDataset(SignInsWithinSelect(cardId, window), cds)) {
+    if (!frmMain->dba.ReadDataset(SignInsWithinSelect(cardId, DayWindow()), cds)) {
         Messages::show(this, QStringLiteral("读取会员签到数据失败，请稍候再试！"), kInfo, Messages::Icon::Information);
         return;
     }
@@ -551,10 +554,9 @@ void TfrmCardSign::ShowIsSign(const QString& cardId) {
 }
 
 QStringList TfrmCardSign::DayReads(const QString& cardId) const {
-    const int window = qMax(0, ToInt(edtDays->text(), 0));
     // The sign-in days are counted from the window's start unless the member registered
     // within the window: that count is read again then.
-    return {SignInsWithinSelect(cardId, window), RegisteredAtSelect(BranchNumber(), cardId),
+    return {SignInsWithinSelect(cardId, DayWindow()), RegisteredAtSelect(BranchNumber(), cardId),
             SignDaysSelect(BranchNumber(), WindowStart().date())};
 }
 

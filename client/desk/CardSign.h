@@ -100,6 +100,8 @@ private:
     void EndAttempt();
     // The current meeting's position; the first when the list is empty.
     int MeetingPosition() const;
+    // The days the day list shows back from today, from its field.
+    int DayWindow() const;
     // The reads of the day list and the sign-in rate of a card, as ShowIsSign makes them.
     QStringList DayReads(const QString& cardId) const;
     // Where the sign-in rate's window starts: the day window taken at "开始签到".
