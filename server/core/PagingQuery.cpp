@@ -51,9 +51,9 @@ void runPagingQuery(Connection& c, const mw::Parcel& params, mw::StoredProcReply
     if (ownTransaction) c.exec("BEGIN");
     try {
         // Inside the desk's transaction its own changes are not yet a new version: count.
-        const bool keepTotal = ownTransaction && PagedTotals::steady(inner);
-        const uint32_t version = keepTotal ? c.dataVersion() : 0;
-        if (const auto kept = keepTotal ? c.pagedTotals().find(inner, version) : std::nullopt) {
+        // Only steady selects are kept, so a kept total needs no second look at the select.
+        const std::optional<uint32_t> version = ownTransaction ? std::optional(c.dataVersion()) : std::nullopt;
+        if (const auto kept = version ? c.pagedTotals().find(inner, *version) : std::nullopt) {
             total = *kept;
         } else {
             // The order of the rows does not change how many there are: without it the
@@ -61,7 +61,7 @@ void runPagingQuery(Connection& c, const mw::Parcel& params, mw::StoredProcReply
             Statement count(c.handle(), "SELECT count(*) FROM (" + std::string(sql::withoutFinalOrderBy(inner)) + ")");
             count.step();
             total = sqlite3_column_int64(count.handle(), 0);
-            if (keepTotal) c.pagedTotals().keep(inner, version, total);
+            if (version && PagedTotals::steady(inner)) c.pagedTotals().keep(inner, *version, total);
         }
         Statement pageStmt(c.handle(), "SELECT * FROM (" + inner + ") LIMIT ?1 OFFSET ?2");
         pageStmt.bindInt(1, size);

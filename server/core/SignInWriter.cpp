@@ -2,8 +2,6 @@
 
 #include "common/SqlQuote.h"
 
-#include <optional>
-
 namespace quorvel::server {
 namespace {
 
@@ -73,11 +71,9 @@ std::string serialCountStatement(const std::string& branch, int meeting) {
 
 void writeSignIn(Connection& c, const mw::SignInRequest& r, mw::SignInReply& reply) {
     int meeting = r.meeting();
-    bool counted = false;
     try {
         c.atomically([&] {
             const int64_t serial = serialFor(c, r, meeting);
-            counted = true;
             reply.set_counted(true);
             reply.set_serial(static_cast<int32_t>(serial));
             reply.set_meeting(meeting);
@@ -85,7 +81,7 @@ void writeSignIn(Connection& c, const mw::SignInRequest& r, mw::SignInReply& rep
         });
         return;
     } catch (const CallError&) {
-        if (counted) throw;  // the write itself failed: nothing of it stays
+        if (reply.counted()) throw;  // the write itself failed: nothing of it stays
     }
     // Without a count the sign-in is still written, as number 1 of the desk's meeting:
     // a member at the door is never turned away for a count.
