@@ -44,13 +44,13 @@ void populateSignIns(server::Connection& db, int members, int signIns) {
 }
 
 void directPage(server::Connection& db, const std::string& sqlServerSelect, int page, int pageSize) {
-    const auto translated = sql::translateForSqlite(sqlServerSelect);
+    const auto translated = sql::translate(sqlServerSelect);
     check(translated.statements.size() == 1, "expected one statement: " + sqlServerSelect);
     const std::string& inner = translated.statements.front();
     auto run = [&](const std::string& text) {
         sqlite3_stmt* stmt = nullptr;
-        check(sqlite3_prepare_v2(db.handle(), text.c_str(), -1, &stmt, nullptr) == SQLITE_OK,
-              sqlite3_errmsg(db.handle()));
+        sqlite3* handle = db.backend().sqliteHandle();
+        check(sqlite3_prepare_v2(handle, text.c_str(), -1, &stmt, nullptr) == SQLITE_OK, sqlite3_errmsg(handle));
         while (sqlite3_step(stmt) == SQLITE_ROW)
             for (int c = 0; c < sqlite3_column_count(stmt); ++c) sqlite3_column_text(stmt, c);
         sqlite3_finalize(stmt);

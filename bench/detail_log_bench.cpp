@@ -10,6 +10,7 @@
 #include "app/Main.h"
 #include "app/MessageBox.h"
 #include "core/Connection.h"
+#include "core/Database.h"
 #include "data/Entity_Operator.h"
 #include "logs/USignDetailLog.h"
 #include "sql/Translator.h"
@@ -49,7 +50,8 @@ int main(int argc, char** argv) {
     const int members = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int signIns = argc > 2 ? std::atoi(argv[2]) : 1000000;
     quorvel::testing::TestServer server;
-    quorvel::server::Connection direct(server.dataDir() / "quorvel.db");
+    auto directHeld = quorvel::server::openConnection({server.dataDir() / "quorvel.db"});
+    quorvel::server::Connection& direct = *directHeld;
     populateSignIns(direct, members, signIns);
 
     QTemporaryDir dir;

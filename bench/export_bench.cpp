@@ -8,6 +8,7 @@
 //   export_bench stream|whole ROWS    one run, one line of figures
 #include "TestServer.h"
 #include "core/Connection.h"
+#include "core/Database.h"
 #include "data/DbAccessor.h"
 #include "data/UserConnection.h"
 #include "members/EmpListQueries.h"
@@ -44,7 +45,8 @@ bool ResetPeak() {
 }
 
 void FillMembers(const quorvel::testing::TestServer& server, int rows) {
-    quorvel::server::Connection db(server.dataDir() / "quorvel.db");
+    auto dbHeld = quorvel::server::openConnection({server.dataDir() / "quorvel.db"});
+    quorvel::server::Connection& db = *dbHeld;
     db.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<" + std::to_string(rows) +
             ") INSERT INTO Employee(CardId,CardFaceNo,Name,Mobile,Sex,Birthday,DepId,LevelID,Num,Point,Reference,"
             "Address,Hometown,Remark,ShopNo) SELECT printf('S%06d',i),printf('F%06d',i),'会员'||i,printf('139%08d',i),"

@@ -5,6 +5,7 @@
 #include "TestServer.h"
 #include "WireClient.h"
 #include "core/Connection.h"
+#include "core/Database.h"
 #include "sql/Translator.h"
 
 #include <sqlite3.h>
@@ -45,7 +46,7 @@ void report(const char* name, const bench::Figures& server, const bench::Figures
 }
 
 std::string translatedOne(const std::string& sqlServerText) {
-    auto t = sql::translateForSqlite(sqlServerText);
+    auto t = sql::translate(sqlServerText);
     bench::check(t.statements.size() == 1, "expected one statement: " + sqlServerText);
     return t.statements.front();
 }
@@ -57,7 +58,8 @@ int main(int argc, char** argv) {
     const int members = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int signIns = argc > 2 ? std::atoi(argv[2]) : 1000000;
     testing::TestServer server;
-    server::Connection direct(server.dataDir() / "quorvel.db");
+    auto directHeld = server::openConnection({server.dataDir() / "quorvel.db"});
+    server::Connection& direct = *directHeld;
     bench::populateSignIns(direct, members, signIns);
 
     testing::WireClient desk(server.address(), server.taskPort());

@@ -9,6 +9,7 @@
 #include "app/Main.h"
 #include "app/UGlobalvar.h"
 #include "core/Connection.h"
+#include "core/Database.h"
 #include "core/SignInWriter.h"
 #include "core/Statement.h"
 #include "data/QuotedStr.h"
@@ -70,10 +71,10 @@ std::vector<std::string> attemptStatements(const QString& c, int serial) {
 
 void runDirect(quorvel::server::Connection& db, const std::vector<std::string>& statements) {
     auto run = [&](const std::string& text) {
-        for (const auto& t : quorvel::sql::translateForSqlite(text).statements) {
-            quorvel::server::Statement stmt(db.handle(), t);
+        for (const auto& t : quorvel::sql::translate(text).statements) {
+            quorvel::server::Statement stmt(db, t);
             while (stmt.step()) {
-                for (int c = 0; c < stmt.columnCount(); ++c) sqlite3_column_blob(stmt.handle(), c);
+                for (int c = 0; c < stmt.columnCount(); ++c) stmt.text(c);
             }
         }
     };
@@ -91,7 +92,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     quorvel::testing::TestServer server;
     {
-        quorvel::server::Connection db(server.dataDir() / "quorvel.db");
+        auto dbHeld = quorvel::server::openConnection({server.dataDir() / "quorvel.db"});
+        quorvel::server::Connection& db = *dbHeld;
         db.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<" + std::to_string(kMembers) +
                 ") INSERT INTO Employee(CardId,CardFaceNo,Name,Mobile,Sex,Birthday,DepId,LevelID,ShopNo,CreateTime) SELECT "
                 "printf('S%06d',i),printf('F%06d',i),'会员'||i,printf('139%08d',i),'男','1990-01-01',1,1,'00',"
@@ -118,7 +120,8 @@ int main(int argc, char** argv) {
     desk.show();
     QCoreApplication::processEvents();
 
-    quorvel::server::Connection direct(server.dataDir() / "quorvel.db");
+    auto directHeld = quorvel::server::openConnection({server.dataDir() / "quorvel.db"});
+    quorvel::server::Connection& direct = *directHeld;
     // The attempt's statements alone through the accessor, as the window sends them.
     auto throughAccessor = [&](TDBAccessor& dba, const QString& c) {
         const auto statements = attemptStatements(c, 0);

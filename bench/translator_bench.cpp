@@ -34,7 +34,7 @@ double nanosecondsPerToken(const std::string& text) {
     std::vector<double> runs;
     for (int i = 0; i < 15; ++i) {
         const auto start = Clock::now();
-        const auto translation = quorvel::sql::translateForSqlite(text);
+        const auto translation = quorvel::sql::translate(text);
         runs.push_back(std::chrono::duration<double, std::nano>(Clock::now() - start).count() /
                        static_cast<double>(text.size() - 6));
         if (translation.statements.size() != 1) std::abort();
@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
         const long before = peakRssKilobytes();
         std::string text = "select 1";
         for (int i = 0; i < 49'999; ++i) text += ",1";
-        quorvel::sql::translateForSqlite(text);
+        quorvel::sql::translate(text);
         std::printf("100,000 tokens (%zu bytes): peak RSS %ld KB, %ld KB above the start\n", text.size(),
                     peakRssKilobytes(), peakRssKilobytes() - before);
         return 0;

@@ -68,7 +68,7 @@ TranslationCheck::~TranslationCheck() { sqlite3_close(db_); }
 std::optional<std::string> TranslationCheck::check(std::string_view sqlServerText, Source source) {
     std::vector<std::string> translated;
     try {
-        translated = sql::translateForSqlite(sqlServerText).statements;
+        translated = sql::translate(sqlServerText).statements;
     } catch (const sql::TranslateError& e) {
         if (source == Source::Desk) return std::string("refused: ") + e.what();
         return std::nullopt;

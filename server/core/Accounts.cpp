@@ -7,11 +7,6 @@
 namespace quorvel::server {
 namespace {
 
-std::string columnText(const Statement& stmt, int col) {
-    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt.handle(), col));
-    return p ? p : "";
-}
-
 std::string trimmed(std::string s) {
     const auto first = s.find_first_not_of(' ');
     if (first == std::string::npos) return {};
@@ -26,9 +21,9 @@ constexpr size_t kLongestPassword = 128;
 bool passwordMatches(Connection& c, const std::string& account, const std::string& password) {
     if (password.size() > kLongestPassword) return false;
     Connection::SecretAccess secrets(c);
-    Statement stored(c.handle(), std::string("SELECT hash FROM ") + kPasswordTable + " WHERE account=?1");
+    Statement stored(c, std::string("SELECT hash FROM ") + kPasswordTable + " WHERE account=?1");
     stored.bindText(1, account);
-    return stored.step() && verifyPassword(password, columnText(stored, 0));
+    return stored.step() && verifyPassword(password, stored.text(0));
 }
 
 void requireId(const mw::UserRequest& request) {
@@ -36,44 +31,47 @@ void requireId(const mw::UserRequest& request) {
 }
 
 // Account passwords are not kept: signing on checks the operator's own password.
-void writeAccount(Connection& c, const mw::UserRequest& r, const char* sqliteText) {
-    Statement stmt(c.handle(), sqliteText);
+// Returns the rows written.
+int64_t writeAccount(Connection& c, const mw::UserRequest& r, const char* sqliteText) {
+    Statement stmt(c, sqliteText);
     stmt.bindText(1, trimmed(r.id()));
     stmt.bindText(2, r.name());
     stmt.bindInt(3, r.type());
     stmt.bindText(4, r.attribute());
     stmt.bindText(5, r.description());
     stmt.step();
+    return stmt.changes();
 }
 
 }  // namespace
 
 SignOnCheck checkSignOn(Connection& c, const std::string& account, const std::string& password) {
     {
-        Statement known(c.handle(), "SELECT 1 FROM qv_account WHERE id=?1");
+        Statement known(c, "SELECT 1 FROM qv_account WHERE id=?1");
         known.bindText(1, account);
         if (!known.step()) return {mw::UNKNOWN_ACCOUNT, {}};
     }
-    Statement op(c.handle(), "SELECT RoleId FROM Operator WHERE OperatorId=?1");
+    Statement op(c, "SELECT RoleId FROM Operator WHERE OperatorId=?1");
     op.bindText(1, account);
     if (!op.step()) return {mw::UNKNOWN_ACCOUNT, {}};
     if (!passwordMatches(c, account, password)) return {mw::WRONG_PASSWORD, {}};
-    return {mw::CONNECTED, trimmed(columnText(op, 0))};
+    return {mw::CONNECTED, trimmed(op.text(0))};
 }
 
 void storePassword(Connection& c, const std::string& account, const std::string& password, int iterations) {
     if (password.size() > kLongestPassword) throw CallError(mw::BAD_REQUEST, "the password is too long");
     std::string id;
     {
-        Statement op(c.handle(), "SELECT OperatorId FROM Operator WHERE OperatorId=?1");
+        Statement op(c, "SELECT OperatorId FROM Operator WHERE OperatorId=?1");
         op.bindText(1, account);
         if (!op.step()) throw CallError(mw::BAD_REQUEST, "no operator " + account);
-        id = columnText(op, 0);
+        id = op.text(0);
     }
     const std::string hash = hashPassword(password, iterations);
     Connection::SecretAccess secrets(c);
-    Statement store(c.handle(),
-                    std::string("INSERT OR REPLACE INTO ") + kPasswordTable + "(account,hash) VALUES(?1,?2)");
+    Statement store(c,
+                    std::string("INSERT INTO ") + kPasswordTable +
+                        "(account,hash) VALUES(?1,?2) ON CONFLICT(account) DO UPDATE SET hash=excluded.hash");
     store.bindText(1, id);
     store.bindText(2, hash);
     store.step();
@@ -97,16 +95,16 @@ void addAccount(Connection& c, const mw::UserRequest& r) {
 
 void updateAccount(Connection& c, const mw::UserRequest& r) {
     requireId(r);
-    writeAccount(c, r, "UPDATE qv_account SET name=?2,type=?3,attribute=?4,description=?5 WHERE id=?1");
-    if (sqlite3_changes(c.handle()) == 0) throw CallError(mw::SQL_FAILED, "no account " + r.id());
+    const int64_t changed = writeAccount(c, r, "UPDATE qv_account SET name=?2,type=?3,attribute=?4,description=?5 WHERE id=?1");
+    if (changed == 0) throw CallError(mw::SQL_FAILED, "no account " + r.id());
 }
 
 void removeAccount(Connection& c, const mw::UserRequest& r) {
     requireId(r);
-    Statement stmt(c.handle(), "DELETE FROM qv_account WHERE id=?1");
+    Statement stmt(c, "DELETE FROM qv_account WHERE id=?1");
     stmt.bindText(1, trimmed(r.id()));
     stmt.step();
-    if (sqlite3_changes(c.handle()) == 0) throw CallError(mw::SQL_FAILED, "no account " + r.id());
+    if (stmt.changes() == 0) throw CallError(mw::SQL_FAILED, "no account " + r.id());
 }
 
 }  // namespace quorvel::server

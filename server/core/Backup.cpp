@@ -5,7 +5,7 @@
 #include "core/PlainFileName.h"
 #include "core/Schema.h"
 #include "core/SessionTriggers.h"
-#include "core/Statement.h"
+#include "backend/SqliteStatement.h"
 #include "sql/SqliteFunctions.h"
 
 #include <system_error>
@@ -45,10 +45,12 @@ void openSoundBackup(const std::filesystem::path& file, Handle& in) {
     sql::registerSqlServerFunctions(in.db);
     try {
         if (checkIntegrity(in.db, true) != std::vector<std::string>{"ok"}) throw CallError(mw::IO_FAILED, "damaged");
-        Statement tables(in.db,
-                         "SELECT count(*) FROM sqlite_master WHERE type='table' AND name IN ('Operator','qv_account')");
+        backend::SqliteStatement tables(
+            in.db, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name IN ('Operator','qv_account')");
         tables.step();
-        if (sqlite3_column_int(tables.handle(), 0) != 2) throw CallError(mw::IO_FAILED, "not a desk database");
+        if (tables.integer(0) != 2) throw CallError(mw::IO_FAILED, "not a desk database");
+    } catch (const backend::DatabaseError& e) {
+        throw CallError(mw::IO_FAILED, nameOf(file) + " is not a usable backup (" + e.what() + ")");
     } catch (const CallError& e) {
         throw CallError(mw::IO_FAILED, nameOf(file) + " is not a usable backup (" + e.what() + ")");
     }
@@ -98,7 +100,7 @@ void backupDatabase(Connection& live, const std::filesystem::path& target) {
         Handle out;
         if (sqlite3_open_v2(partial.c_str(), &out.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
             throw CallError(mw::IO_FAILED, "cannot write " + nameOf(target) + ": " + sqlite3_errmsg(out.db));
-        copyDatabase(live.handle(), out.db);
+        copyDatabase(live.backend().sqliteHandle(), out.db);
     }
     std::filesystem::rename(partial, target, ec);
     if (ec) {
@@ -111,7 +113,7 @@ void restoreDatabase(Connection& live, const std::filesystem::path& source, int 
     if (!std::filesystem::is_regular_file(source)) throw CallError(mw::IO_FAILED, "no backup named " + nameOf(source));
     Handle in;
     openSoundBackup(source, in);
-    copyDatabase(in.db, live.handle());
+    copyDatabase(in.db, live.backend().sqliteHandle());
     // A backup may come from before the password table or the limits.
     ensurePasswordTable(live, passwordIterations);
     ensureColumnLimits(live);

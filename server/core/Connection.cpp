@@ -4,37 +4,21 @@
 #include "core/ServerSecrets.h"
 #include "core/SessionTriggers.h"
 #include "core/Statement.h"
-#include "sql/SqliteFunctions.h"
 #include "sql/Translator.h"
 
 #include <algorithm>
 #include <memory>
 
 namespace quorvel::server {
-namespace {
 
-constexpr auto kBusyTimeout = std::chrono::seconds(15);
-// Virtual machine steps between two looks at the stop check: well under a millisecond.
-constexpr int kStepsBetweenChecks = 1000;
-
-}  // namespace
-
-Connection::Connection(const std::filesystem::path& file) {
-    if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK) {
-        std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
-        sqlite3_close(db_);
-        throw CallError(mw::IO_FAILED, "cannot open database " + file.string() + ": " + message);
+Connection::Connection(std::unique_ptr<backend::BackendConnection> db) : db_(std::move(db)) {
+    if (sqlite3* handle = db_->sqliteHandle()) {
+        registerCallerFunctions(handle, *this);
+        sqlite3_set_authorizer(handle, &Connection::authorize, this);
     }
-    sqlite3_busy_handler(db_, &Connection::onBusy, this);
-    sql::registerSqlServerFunctions(db_);
-    registerCallerFunctions(db_, *this);
-    sqlite3_set_authorizer(db_, &Connection::authorize, this);
-    // A sign-in once answered must survive a power cut.
-    exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=OFF;");
 }
 
-Connection::~Connection() { sqlite3_close_v2(db_); }
+Connection::~Connection() = default;
 
 int Connection::authorize(void* self, int action, const char* first, const char* second, const char* database,
                           const char* trigger) {
@@ -53,71 +37,80 @@ int Connection::authorize(void* self, int action, const char* first, const char*
     return SQLITE_DENY;
 }
 
-void Connection::setStopCheck(std::function<bool()> check) {
-    stopCheck_ = std::move(check);
-    if (stopCheck_)
-        sqlite3_progress_handler(db_, kStepsBetweenChecks, &Connection::onProgress, this);
-    else
-        sqlite3_progress_handler(db_, 0, nullptr, nullptr);
-}
-
-int Connection::onProgress(void* self) { return static_cast<Connection*>(self)->stopCheck_() ? 1 : 0; }
-
-// Waits for another connection's write lock in short steps, so that a stopped call
-// does not wait on for the whole busy time-out.
-int Connection::onBusy(void* self, int attempts) {
-    auto& c = *static_cast<Connection*>(self);
-    const auto now = std::chrono::steady_clock::now();
-    if (attempts == 0) c.busySince_ = now;
-    if (now - c.busySince_ >= kBusyTimeout || (c.stopCheck_ && c.stopCheck_())) return 0;
-    sqlite3_sleep(std::min(1 << std::min(attempts, 6), 50));
-    return 1;
-}
-
-void Connection::exec(const std::string& sqliteText) {
-    Judging judging(*this, false);
-    char* error = nullptr;
-    if (sqlite3_exec(db_, sqliteText.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-        std::string message = error ? error : sqlite3_errmsg(db_);
-        sqlite3_free(error);
-        throw CallError(mw::SQL_FAILED, message);
+std::unique_ptr<backend::BackendStatement> Connection::prepare(const std::string& backendText) {
+    // PostgreSQL's triggers read the caller from the connection's settings.
+    if (dialect() == sql::Dialect::Postgres) {
+        std::pair<std::string, std::string> caller;
+        if (caller_) caller = {caller_->account, caller_->name};
+        if (callerSet_ != caller) {
+            auto set = db_->prepare("SELECT set_config('qv.caller_account', ?1, false), "
+                                    "set_config('qv.caller_name', ?2, false)");
+            set->bindText(1, caller.first);
+            set->bindText(2, caller.second);
+            while (set->step()) {
+            }
+            callerSet_ = caller;
+        }
     }
+    return db_->prepare(backendText);
+}
+
+void Connection::exec(const std::string& backendText) {
+    asServer([&] { db_->exec(backendText); });
+}
+
+void Connection::beginWrite() {
+    asServer([&] { db_->beginWrite(); });
+}
+
+void Connection::beginRead() {
+    asServer([&] { db_->beginRead(); });
+}
+
+void Connection::commit() {
+    asServer([&] { db_->commit(); });
+}
+
+void Connection::rollback() noexcept {
+    Judging judging(*this, false);
+    db_->rollback();
 }
 
 void Connection::atomically(const std::function<void()>& fn) {
     const bool nested = inTransaction();
-    exec(nested ? "SAVEPOINT qv_unit" : "BEGIN IMMEDIATE");
+    if (nested)
+        exec("SAVEPOINT qv_unit");
+    else
+        beginWrite();
     try {
         fn();
     } catch (...) {
         // The statement may already have ended the transaction; undo only what is open.
-        Judging judging(*this, false);
         if (nested) {
-            sqlite3_exec(db_, "ROLLBACK TO qv_unit; RELEASE qv_unit", nullptr, nullptr, nullptr);
-        } else if (inTransaction()) {
-            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            Judging judging(*this, false);
+            try {
+                db_->exec("ROLLBACK TO qv_unit; RELEASE qv_unit");
+            } catch (const backend::DatabaseError&) {
+                // the error being thrown says more than this one
+            }
+        } else {
+            rollback();
         }
         throw;
     }
-    exec(nested ? "RELEASE qv_unit" : "COMMIT");
+    if (nested)
+        exec("RELEASE qv_unit");
+    else
+        commit();
 }
 
-uint32_t Connection::dataVersion() {
-    {
-        // The server's own read, whichever call it serves: the schema cookie begins the snapshot.
-        Judging judging(*this, false);
-        Statement begin(db_, "PRAGMA schema_version");
-        begin.step();
-    }
-    unsigned int version = 0;
-    if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_DATA_VERSION, &version) != SQLITE_OK)
-        throw CallError(mw::SQL_FAILED, "cannot read the database's data version");
-    return version;
+std::optional<uint64_t> Connection::dataVersion() {
+    return asServer([&] { return db_->dataVersion(); });
 }
 
 std::vector<std::string> Connection::translate(const std::string& sqlServerText) const {
     try {
-        auto statements = sql::translateForSqlite(sqlServerText).statements;
+        auto statements = sql::translate(sqlServerText, dialect()).statements;
         if (statements.empty()) throw CallError(mw::BAD_REQUEST, "no SQL statement given");
         return statements;
     } catch (const sql::TranslateError& e) {
@@ -134,10 +127,10 @@ int64_t Connection::executeAsClient(const std::string& sqlServerText) {
     int64_t changed = 0;
     auto run = [&] {
         for (const auto& text : statements) {
-            Statement stmt(db_, text);
+            Statement stmt(*this, text);
             while (stmt.step()) {
             }
-            if (!sqlite3_stmt_readonly(stmt.handle())) changed = sqlite3_changes64(db_);
+            if (stmt.writes()) changed = stmt.changes();
         }
     };
     if (statements.size() == 1)
@@ -178,7 +171,7 @@ void Connection::queryAsClient(const std::string& sqlServerText, int blockSize,
     if (statements.size() != 1)
         throw CallError(mw::BAD_REQUEST,
                         "a read takes exactly one select; send other statements as commands or a batch");
-    Statement stmt(db_, statements.front());
+    Statement stmt(*this, statements.front());
     // Statements that return columns are reads even when they begin with WITH or PRAGMA.
     if (stmt.columnCount() == 0) throw CallError(mw::BAD_REQUEST, "the statement returns no result set");
     mw::Dataset header;  // fields only; the first block carries them to the client

@@ -1,15 +1,14 @@
 #pragma once
-// One SQLite connection with the SQL Server functions and collations registered,
-// and the operations the middleware needs on it.
+// One database connection and the operations the middleware needs on it: the
+// client's SQL Server text translated for the backend and judged for its session.
+#include "backend/BackendConnection.h"
 #include "core/AccessRules.h"
 #include "core/PagedTotals.h"
 #include "middleware.pb.h"
 
-#include <sqlite3.h>
-
-#include <chrono>
-#include <filesystem>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -31,12 +30,13 @@ class Statement;
 
 class Connection {
 public:
-    explicit Connection(const std::filesystem::path& file);
+    explicit Connection(std::unique_ptr<backend::BackendConnection> db);
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    sqlite3* handle() const { return db_; }
+    backend::BackendConnection& backend() const { return *db_; }
+    sql::Dialect dialect() const { return db_->dialect(); }
 
     // While one lives, statements prepared on the connection may use the server's
     // password table; outside it every statement naming it is refused.
@@ -55,12 +55,14 @@ public:
     // Asked now and then while a statement runs or waits for the write lock: true
     // stops it (SQLite then fails it as interrupted or busy). Empty: statements run
     // to their end, and wait for the lock as long as any connection does.
-    void setStopCheck(std::function<bool()> check);
-    bool inTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
+    void setStopCheck(std::function<bool()> check) { db_->setStopCheck(std::move(check)); }
+    bool inTransaction() const { return db_->inTransaction(); }
 
     // The session the client's statements are judged for (its rules, its audit
     // stamp); nullptr: none, the server's own rules (everything allowed).
     void actFor(const Caller* caller) { caller_ = caller; }
+    // A statement of the backend's text, prepared for the session acted for.
+    std::unique_ptr<backend::BackendStatement> prepare(const std::string& backendText);
     const Caller* caller() const { return caller_; }
 
     // Runs fn with every statement it prepares judged as the client's; a refused one
@@ -71,8 +73,16 @@ public:
     // True, once, after a statement wrote the operators or their accounts.
     bool takeOperatorsChanged() { return std::exchange(operatorsChanged_, false); }
 
-    // Runs the server's own SQLite text that takes no parameters and returns no rows.
-    void exec(const std::string& sqliteText);
+    // Runs the server's own text in the backend's dialect that takes no parameters
+    // and returns no rows.
+    void exec(const std::string& backendText);
+
+    // Transactions the caller ends itself: one that writes takes the write lock at once,
+    // one that reads sees one snapshot. The rollback never throws.
+    void beginWrite();
+    void beginRead();
+    void commit();
+    void rollback() noexcept;
 
     // Runs fn as one unit: inside an open transaction as a savepoint, otherwise
     // in a transaction of its own that takes the write lock at once.
@@ -96,8 +106,9 @@ public:
     // The totals of the selects paged on this connection.
     PagedTotals& pagedTotals() { return pagedTotals_; }
     // The version of the data the open transaction reads, which begins its snapshot:
-    // it changes with every commit of any connection, this one's included.
-    uint32_t dataVersion();
+    // it changes with every commit of any connection, this one's included. nullopt
+    // where the backend keeps none.
+    std::optional<uint64_t> dataVersion();
 
 private:
     // Sets whether statements prepared now are the client's, until the scope ends.
@@ -113,25 +124,32 @@ private:
         bool was_;
     };
 
+    // Runs fn as the server's own work: its statements are not judged as the client's,
+    // and a backend failure surfaces as SQL_FAILED.
+    template <class Fn>
+    auto asServer(Fn&& fn) -> decltype(fn()) {
+        Judging judging(*this, false);
+        try {
+            return fn();
+        } catch (const backend::DatabaseError& e) {
+            throw CallError(mw::SQL_FAILED, e.what());
+        }
+    }
+
     static int authorize(void* self, int action, const char* first, const char* second, const char* database,
                          const char* trigger);
     std::vector<std::string> translate(const std::string& sqlServerText) const;
     int64_t executeAsClient(const std::string& sqlServerText);
     void queryAsClient(const std::string& sqlServerText, int blockSize, const std::function<bool(mw::Dataset&&)>& sink);
 
-    sqlite3* db_ = nullptr;
+    std::unique_ptr<backend::BackendConnection> db_;
     bool secretsOpen_ = false;
     const Caller* caller_ = nullptr;
     bool judgingClient_ = false;
     bool operatorsChanged_ = false;
     std::string refusal_;  // why the authorizer refused the last client statement
+    std::optional<std::pair<std::string, std::string>> callerSet_;  // as the PostgreSQL connection has it
     PagedTotals pagedTotals_;
-
-    static int onProgress(void* self);
-    static int onBusy(void* self, int attempts);
-
-    std::function<bool()> stopCheck_;
-    std::chrono::steady_clock::time_point busySince_;
 };
 
 template <class Fn>

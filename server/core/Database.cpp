@@ -1,5 +1,8 @@
 #include "core/Database.h"
 
+#include "backend/PostgresConnection.h"
+#include "backend/SqliteConnection.h"
+
 namespace quorvel::server {
 namespace {
 constexpr size_t kMaxIdle = 16;
@@ -7,7 +10,17 @@ constexpr size_t kMaxIdle = 16;
 
 std::filesystem::path databaseFileIn(const std::filesystem::path& dataDir) { return dataDir / "quorvel.db"; }
 
-Database::Database(std::filesystem::path file) : file_(std::move(file)) {}
+std::unique_ptr<Connection> openConnection(const DatabaseLocation& where) {
+    try {
+        if (!where.postgresUrl.empty())
+            return std::make_unique<Connection>(std::make_unique<backend::PostgresConnection>(where.postgresUrl));
+        return std::make_unique<Connection>(std::make_unique<backend::SqliteConnection>(where.sqliteFile));
+    } catch (const backend::DatabaseError& e) {
+        throw CallError(mw::IO_FAILED, e.what());
+    }
+}
+
+Database::Database(DatabaseLocation where) : where_(std::move(where)) {}
 
 std::unique_ptr<Connection> Database::acquire() {
     {
@@ -18,7 +31,7 @@ std::unique_ptr<Connection> Database::acquire() {
             return connection;
         }
     }
-    return std::make_unique<Connection>(file_);
+    return openConnection(where_);
 }
 
 void Database::release(std::unique_ptr<Connection> connection) {
@@ -26,7 +39,7 @@ void Database::release(std::unique_ptr<Connection> connection) {
     // The call and the session it ran for are over.
     connection->setStopCheck({});
     connection->actFor(nullptr);
-    if (connection->inTransaction()) sqlite3_exec(connection->handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    connection->rollback();
     std::lock_guard lock(mutex_);
     if (idle_.size() < kMaxIdle) idle_.push_back(std::move(connection));
 }

@@ -1,17 +1,18 @@
 #include "core/IntegrityCheck.h"
 
 #include "core/Connection.h"
-#include "core/Statement.h"
+#include "backend/SqliteStatement.h"
 #include "sql/SqliteFunctions.h"
 
 namespace quorvel::server {
 
 std::vector<std::string> checkIntegrity(sqlite3* db, bool quick) {
-    Statement check(db, quick ? "PRAGMA quick_check" : "PRAGMA integrity_check");
     std::vector<std::string> report;
-    while (check.step()) {
-        const auto* line = reinterpret_cast<const char*>(sqlite3_column_text(check.handle(), 0));
-        report.emplace_back(line ? line : "");
+    try {
+        backend::SqliteStatement check(db, quick ? "PRAGMA quick_check" : "PRAGMA integrity_check");
+        while (check.step()) report.emplace_back(check.text(0));
+    } catch (const backend::DatabaseError& e) {
+        throw CallError(mw::SQL_FAILED, e.what());
     }
     return report;
 }

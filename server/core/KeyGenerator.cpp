@@ -23,6 +23,10 @@ Mask parseMask(const std::string& mask) {
     throw CallError(mw::BAD_REQUEST, "unknown key mask: " + mask);
 }
 
+// Records a key as issued or given back, whichever it was before.
+constexpr const char* kKeepKey = "INSERT INTO qv_keygen(tbl,fld,val,free) VALUES(?1,?2,?3,";
+constexpr const char* kKeyKept = " ON CONFLICT(tbl,fld,val) DO UPDATE SET free=excluded.free";
+
 std::string render(const Mask& mask, int64_t n) {
     if (!mask.text) return std::to_string(n);
     std::string digits = std::to_string(n);
@@ -31,18 +35,19 @@ std::string render(const Mask& mask, int64_t n) {
 }
 
 bool inUse(Connection& c, const TableInfo& t, const std::string& column, const std::string& key) {
-    Statement stmt(c.handle(),
-                   "SELECT 1 FROM " + quoteIdentifier(t.name) + " WHERE " + quoteIdentifier(column) + "=?1 LIMIT 1");
+    Statement stmt(c,
+                   "SELECT 1 FROM " + sql::quoteName(t.name, c.dialect()) + " WHERE " +
+                       sql::quoteName(column, c.dialect()) + "=?1 LIMIT 1");
     stmt.bindText(1, key);
     return stmt.step();
 }
 
 int64_t maxNumber(Connection& c, const std::string& sqliteText, const std::string& a = {}, const std::string& b = {}) {
-    Statement stmt(c.handle(), sqliteText);
+    Statement stmt(c, sqliteText);
     if (!a.empty()) stmt.bindText(1, a);
     if (!b.empty()) stmt.bindText(2, b);
     stmt.step();
-    return sqlite3_column_int64(stmt.handle(), 0);
+    return stmt.integer(0);
 }
 
 std::string valueText(const mw::Value& v) {
@@ -64,27 +69,28 @@ mw::Value generateId(Connection& c, const std::string& table, const std::string&
     const std::string column = t.column(field).name;
     std::string key;
     c.atomically([&] {
-        Statement freed(c.handle(),
+        Statement freed(c,
                         "SELECT val FROM qv_keygen WHERE tbl=?1 AND fld=?2 AND free=1 "
                         "ORDER BY CAST(val AS INTEGER)");
         freed.bindText(1, t.name);
         freed.bindText(2, column);
         while (freed.step()) {
-            const std::string candidate = reinterpret_cast<const char*>(sqlite3_column_text(freed.handle(), 0));
+            const std::string candidate = freed.text(0);
             if (!inUse(c, t, column, candidate)) {
                 key = candidate;
                 break;
             }
         }
         if (key.empty()) {
-            const int64_t inTable = maxNumber(c, "SELECT ifnull(max(CAST(" + quoteIdentifier(column) +
-                                                     " AS INTEGER)),-1) FROM " + quoteIdentifier(t.name));
+            const int64_t inTable =
+                maxNumber(c, "SELECT coalesce(max(CAST(" + sql::quoteName(column, c.dialect()) + " AS INTEGER)),-1) FROM " +
+                                 sql::quoteName(t.name, c.dialect()));
             const int64_t issued =
-                maxNumber(c, "SELECT ifnull(max(CAST(val AS INTEGER)),-1) FROM qv_keygen WHERE tbl=?1 AND fld=?2",
+                maxNumber(c, "SELECT coalesce(max(CAST(val AS INTEGER)),-1) FROM qv_keygen WHERE tbl=?1 AND fld=?2",
                           t.name, column);
             key = render(mask, std::max<int64_t>({inTable, issued, mask.text ? -1 : 0}) + 1);
         }
-        Statement issue(c.handle(), "INSERT OR REPLACE INTO qv_keygen(tbl,fld,val,free) VALUES(?1,?2,?3,0)");
+        Statement issue(c, std::string(kKeepKey) + "0)" + kKeyKept);
         issue.bindText(1, t.name);
         issue.bindText(2, column);
         issue.bindText(3, key);
@@ -104,7 +110,7 @@ void freeUnusedId(Connection& c, const std::string& table, const std::string& fi
     const std::string key = valueText(value);
     c.atomically([&] {
         if (inUse(c, t, column, key)) return;  // taken after all: nothing to give back
-        Statement give(c.handle(), "INSERT OR REPLACE INTO qv_keygen(tbl,fld,val,free) VALUES(?1,?2,?3,1)");
+        Statement give(c, std::string(kKeepKey) + "1)" + kKeyKept);
         give.bindText(1, t.name);
         give.bindText(2, column);
         give.bindText(3, key);

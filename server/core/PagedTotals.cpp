@@ -41,13 +41,13 @@ bool PagedTotals::steady(std::string_view select) {
     return true;
 }
 
-std::optional<int64_t> PagedTotals::find(const std::string& select, uint32_t dataVersion) const {
+std::optional<int64_t> PagedTotals::find(const std::string& select, uint64_t dataVersion) const {
     const auto it = std::find_if(entries_.begin(), entries_.end(),
                                  [&](const Entry& e) { return e.dataVersion == dataVersion && e.select == select; });
     return it == entries_.end() ? std::nullopt : std::optional<int64_t>(it->total);
 }
 
-void PagedTotals::keep(const std::string& select, uint32_t dataVersion, int64_t total) {
+void PagedTotals::keep(const std::string& select, uint64_t dataVersion, int64_t total) {
     std::erase_if(entries_, [&](const Entry& e) { return e.select == select; });
     entries_.push_front({select, dataVersion, total});
     if (entries_.size() > kKept) entries_.pop_back();

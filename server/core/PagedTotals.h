@@ -17,13 +17,13 @@ public:
     // calls anything that gives another value on another call.
     static bool steady(std::string_view select);
 
-    std::optional<int64_t> find(const std::string& select, uint32_t dataVersion) const;
-    void keep(const std::string& select, uint32_t dataVersion, int64_t total);
+    std::optional<int64_t> find(const std::string& select, uint64_t dataVersion) const;
+    void keep(const std::string& select, uint64_t dataVersion, int64_t total);
 
 private:
     struct Entry {
         std::string select;
-        uint32_t dataVersion;
+        uint64_t dataVersion;
         int64_t total;
     };
     std::deque<Entry> entries_;  // newest first

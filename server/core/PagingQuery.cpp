@@ -37,7 +37,7 @@ void runPagingQuery(Connection& c, const mw::Parcel& params, mw::StoredProcReply
 
     std::vector<std::string> statements;
     try {
-        statements = sql::translateForSqlite(select).statements;
+        statements = sql::translate(select, c.dialect()).statements;
     } catch (const sql::TranslateError& e) {
         throw CallError(mw::UNSUPPORTED_SQL, e.what());
     }
@@ -48,22 +48,22 @@ void runPagingQuery(Connection& c, const mw::Parcel& params, mw::StoredProcReply
     mw::Dataset rows;
     // Count and page come from one snapshot, so the total matches the page.
     const bool ownTransaction = !c.inTransaction();
-    if (ownTransaction) c.exec("BEGIN");
+    if (ownTransaction) c.beginRead();
     try {
         // Inside the desk's transaction its own changes are not yet a new version: count.
         // Only steady selects are kept, so a kept total needs no second look at the select.
-        const std::optional<uint32_t> version = ownTransaction ? std::optional(c.dataVersion()) : std::nullopt;
+        const std::optional<uint64_t> version = ownTransaction ? c.dataVersion() : std::nullopt;
         if (const auto kept = version ? c.pagedTotals().find(inner, *version) : std::nullopt) {
             total = *kept;
         } else {
             // The order of the rows does not change how many there are: without it the
             // count need not sort, or walk the whole result in order, first.
-            Statement count(c.handle(), "SELECT count(*) FROM (" + std::string(sql::withoutFinalOrderBy(inner)) + ")");
+            Statement count(c, "SELECT count(*) FROM (" + std::string(sql::withoutFinalOrderBy(inner)) + ") AS qv_all");
             count.step();
-            total = sqlite3_column_int64(count.handle(), 0);
+            total = count.integer(0);
             if (version && PagedTotals::steady(inner)) c.pagedTotals().keep(inner, *version, total);
         }
-        Statement pageStmt(c.handle(), "SELECT * FROM (" + inner + ") LIMIT ?1 OFFSET ?2");
+        Statement pageStmt(c, "SELECT * FROM (" + inner + ") AS qv_page LIMIT ?1 OFFSET ?2");
         pageStmt.bindInt(1, size);
         // A page whose first row lies past what 64 bits count is past the end of any result: empty.
         int64_t offset = 0;
@@ -73,14 +73,10 @@ void runPagingQuery(Connection& c, const mw::Parcel& params, mw::StoredProcReply
         ReplySize size(params.ByteSizeLong());
         rows = pageStmt.readAll(size);
     } catch (...) {
-        if (ownTransaction) try {
-                c.exec("ROLLBACK");
-            } catch (const CallError&) {
-                // the failure being thrown says more than the rollback's
-            }
+        if (ownTransaction) c.rollback();
         throw;
     }
-    if (ownTransaction) c.exec("COMMIT");
+    if (ownTransaction) c.commit();
 
     *reply.mutable_params() = params;
     for (auto& g : *reply.mutable_params()->mutable_goods()) {

@@ -37,10 +37,10 @@ std::vector<NamedValue> rowValues(const mw::Dataset& dataset, int row) {
 
 // The client's condition is SQL Server text, so the whole update is built in that
 // dialect (names quoted, values as parameters) and translated; it must stay one statement.
-std::string translatedSingle(const std::string& sqlServerText) {
+std::string translatedSingle(const Connection& c, const std::string& sqlServerText) {
     sql::Translation t;
     try {
-        t = sql::translateForSqlite(sqlServerText, sql::Placeholders::Allowed);
+        t = sql::translate(sqlServerText, c.dialect(), sql::Placeholders::Allowed);
     } catch (const sql::TranslateError& e) {
         throw CallError(mw::UNSUPPORTED_SQL, e.what());
     }
@@ -52,15 +52,15 @@ int64_t insertRow(Connection& c, const TableInfo& table, const std::vector<Named
     std::string names, marks;
     for (const auto& v : values) {
         const ColumnInfo& column = table.column(v.name);
-        names += (names.empty() ? "" : ",") + quoteIdentifier(column.name);
+        names += (names.empty() ? "" : ",") + sql::quoteName(column.name, c.dialect());
         marks += marks.empty() ? "?" : ",?";
     }
-    Statement stmt(c.handle(),
-                   "INSERT INTO " + quoteIdentifier(table.name) + " (" + names + ") VALUES (" + marks + ")");
+    Statement stmt(c,
+                   "INSERT INTO " + sql::quoteName(table.name, c.dialect()) + " (" + names + ") VALUES (" + marks + ")");
     for (size_t i = 0; i < values.size(); ++i)
         stmt.bind(static_cast<int>(i + 1), *values[i].value, table.column(values[i].name).type);
     stmt.step();
-    return sqlite3_changes64(c.handle());
+    return stmt.changes();
 }
 
 int64_t updateRows(Connection& c, const TableInfo& table, const std::vector<NamedValue>& values,
@@ -70,13 +70,13 @@ int64_t updateRows(Connection& c, const TableInfo& table, const std::vector<Name
     for (const auto& k : keys)
         where += (where.empty() ? "" : " AND ") + quoteIdentifier(table.column(k.name).name) + "=?";
     if (!condition.empty()) where += (where.empty() ? "" : " AND ") + ("(" + condition + ")");
-    Statement stmt(c.handle(), translatedSingle("UPDATE " + quoteIdentifier(table.name) + " SET " + sets +
+    Statement stmt(c, translatedSingle(c, "UPDATE " + quoteIdentifier(table.name) + " SET " + sets +
                                                 (where.empty() ? "" : " WHERE " + where)));
     int index = 1;
     for (const auto& v : values) stmt.bind(index++, *v.value, table.column(v.name).type);
     for (const auto& k : keys) stmt.bind(index++, *k.value, table.column(k.name).type);
     stmt.step();
-    return sqlite3_changes64(c.handle());
+    return stmt.changes();
 }
 
 bool isKey(const std::string& name, const google::protobuf::RepeatedPtrField<std::string>& keys) {

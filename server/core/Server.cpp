@@ -100,11 +100,11 @@ struct Server::Impl {
             createOwnerOnlyDirectories(options.dataDir / "update");
             createOwnerOnlyDirectories(options.dataDir / "backup");
             // SQLite would create the file with the umask's mode; its journal files take the file's.
-            if (!std::filesystem::exists(file)) makeOwnerOnlyFile(file);
+            if (options.databaseUrl.empty() && !std::filesystem::exists(file)) makeOwnerOnlyFile(file);
         } catch (const std::system_error& e) {
             throw StartError("data directory " + options.dataDir.string() + " is unusable: " + e.what());
         }
-        db = std::make_unique<Database>(file);
+        db = std::make_unique<Database>(DatabaseLocation{file, options.databaseUrl});
         try {
             Lease connection(*db);
             if (ensureSchema(*connection, options.passwordIterations)) {

@@ -10,6 +10,8 @@ namespace quorvel::server {
 
 struct ServerOptions {
     std::filesystem::path dataDir;
+    // A postgresql:// URL: the data lives there instead of in the data directory's file.
+    std::string databaseUrl;
     std::string listen = "127.0.0.1";
     int taskPort = 5881;  // 0 picks a free port (tests)
     int messagePort = 5882;

@@ -11,16 +11,12 @@ namespace {
 // The operator of account as the database holds it now; nothing when it may no
 // longer sign on.
 std::optional<Caller> readCaller(Connection& c, const std::string& account) {
-    Statement op(c.handle(),
+    Statement op(c,
                  "SELECT OperatorId, OperatorName, trim(RoleId) FROM Operator WHERE OperatorId=?1 "
                  "AND EXISTS (SELECT 1 FROM qv_account WHERE id=?1)");
     op.bindText(1, account);
     if (!op.step()) return std::nullopt;
-    auto text = [&](int col) {
-        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(op.handle(), col));
-        return std::string(p ? p : "");
-    };
-    return Caller{text(0), text(1), text(2)};
+    return Caller{op.text(0), op.text(1), op.text(2)};
 }
 
 }  // namespace

@@ -38,6 +38,18 @@ void registerCallerFunctions(sqlite3* db, Connection& connection) {
 }
 
 void ensureSessionTriggers(Connection& c) {
+    if (c.dialect() == sql::Dialect::Postgres) {
+        // The caller functions read what the server sets on the connection for each session.
+        c.exec(std::string("CREATE OR REPLACE FUNCTION ") + kSyslogStampTrigger +
+               "() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+               "IF qv_caller_account() IS NOT NULL THEN "
+               "NEW.masteraccount := qv_caller_account(); NEW.mastername := qv_caller_name(); END IF; "
+               "RETURN NEW; END $$; "
+               "CREATE OR REPLACE TRIGGER " +
+               kSyslogStampTrigger + " BEFORE INSERT ON syslog FOR EACH ROW EXECUTE FUNCTION " + kSyslogStampTrigger +
+               "()");
+        return;
+    }
     const std::string stamp = std::string("CREATE TRIGGER IF NOT EXISTS ") + kSyslogStampTrigger +
                               " AFTER INSERT ON syslog WHEN qv_caller_account() IS NOT NULL BEGIN "
                               "UPDATE syslog SET masteraccount=qv_caller_account(), mastername=qv_caller_name() "

@@ -9,7 +9,8 @@ class Connection;
 
 constexpr const char* kSyslogStampTrigger = "qv_syslog_stamp";
 
-// qv_caller_account() and qv_caller_name(): NULL for the server's own statements.
+// qv_caller_account() and qv_caller_name() on SQLite: NULL for the server's own
+// statements. (PostgreSQL's read settings of the connection, see Connection::actFor.)
 void registerCallerFunctions(sqlite3* db, Connection& connection);
 
 // Creates the trigger where they are missing (a new database, a restored backup).

@@ -1,11 +1,13 @@
 #include "core/TableInfo.h"
 
-#include "common/SqlQuote.h"
+#include "core/Catalog.h"
 #include "core/Statement.h"
 
 #include <strings.h>
 
 namespace quorvel::server {
+
+using sql::quoteName;
 
 const ColumnInfo& TableInfo::column(const std::string& wanted) const {
     for (const auto& c : columns)
@@ -15,16 +17,11 @@ const ColumnInfo& TableInfo::column(const std::string& wanted) const {
 
 TableInfo describeTable(Connection& connection, const std::string& table) {
     TableInfo info;
-    {
-        Statement find(connection.handle(),
-                       "SELECT name FROM sqlite_master WHERE type='table' AND name=?1 COLLATE NOCASE "
-                       "AND name NOT LIKE 'sqlite_%'");
-        find.bindText(1, table);
-        if (!find.step()) throw CallError(mw::BAD_REQUEST, "no such table: " + table);
-        info.name = reinterpret_cast<const char*>(sqlite3_column_text(find.handle(), 0));
-    }
+    auto found = findTable(connection, table);
+    if (!found) throw CallError(mw::BAD_REQUEST, "no such table: " + table);
+    info.name = std::move(*found);
     // Declared types decide how values are bound, as they decide how they are read.
-    Statement columns(connection.handle(), "SELECT * FROM " + quoteIdentifier(info.name) + " LIMIT 0");
+    Statement columns(connection, "SELECT * FROM " + quoteName(info.name, connection.dialect()) + " LIMIT 0");
     mw::Dataset header;
     columns.describe(header);
     for (const auto& field : header.fields()) info.columns.push_back({field.name(), field.type()});

@@ -267,7 +267,7 @@ grpc::Status TaskService::BeginTrans(Ctx* ctx, const mw::SessionRequest* req, mw
     return inSession(ctx, req->session(), reply, [&](SessionCall& call) {
         if (call.session().pinned) throw CallError(mw::BAD_REQUEST, "a transaction is already open");
         // The write lock is taken at once, so desks never deadlock upgrading a read.
-        call.connection().exec("BEGIN IMMEDIATE");
+        call.connection().beginWrite();
         call.pinConnection();
     });
 }
@@ -277,7 +277,7 @@ grpc::Status TaskService::CommitTrans(Ctx* ctx, const mw::SessionRequest* req, m
         if (auto lost = call.takeLostTransaction()) throw CallError(mw::SQL_FAILED, *lost);
         if (!call.session().pinned) throw CallError(mw::BAD_REQUEST, "no transaction is open");
         try {
-            call.connection().exec("COMMIT");
+            call.connection().commit();
         } catch (...) {
             call.unpinConnection();  // rolls back what could not be committed
             throw;

@@ -35,29 +35,33 @@ std::string readTextType(TokenCursor& cursor) {
 
 }  // namespace
 
-std::vector<std::string> translateAlterTable(std::span<const Token> statement) {
+std::vector<std::string> translateAlterTable(std::span<const Token> statement, Dialect dialect) {
     TokenCursor cursor(statement, "ALTER TABLE");
     cursor.expectWord("ALTER");
     cursor.expectWord("TABLE");
     const std::string table = cursor.expectName();
-    const std::string alter = "ALTER TABLE " + quoteIdentifier(table);
+    const std::string alter = "ALTER TABLE " + quoteName(table, dialect);
+    const bool limited = dialect == Dialect::Sqlite;
     if (cursor.acceptWord("ADD")) {
         cursor.acceptWord("COLUMN");
         const std::string column = cursor.expectName();
-        const std::string type = readTextType(cursor);
+        std::string type = readTextType(cursor);
+        // PostgreSQL's text is always Unicode and has no NVARCHAR.
+        if (!limited && type.front() == 'N') type.erase(0, 1);
         cursor.acceptWord("NULL");
         cursor.expectEnd();
-        std::vector<std::string> statements = {alter + " ADD COLUMN " + quoteIdentifier(column) + " " + type +
+        std::vector<std::string> statements = {alter + " ADD COLUMN " + quoteName(column, dialect) + " " + type +
                                                " COLLATE MSSQL"};
-        for (std::string& limit : columnLimitTriggers(table, column, type)) statements.push_back(std::move(limit));
+        if (limited)
+            for (std::string& limit : columnLimitTriggers(table, column, type)) statements.push_back(std::move(limit));
         return statements;
     }
     cursor.expectWord("DROP");
     cursor.expectWord("COLUMN");
     const std::string column = cursor.expectName();
     cursor.expectEnd();
-    std::vector<std::string> statements = dropColumnLimitTriggers(table, column);
-    statements.push_back(alter + " DROP COLUMN " + quoteIdentifier(column));
+    std::vector<std::string> statements = limited ? dropColumnLimitTriggers(table, column) : std::vector<std::string>{};
+    statements.push_back(alter + " DROP COLUMN " + quoteName(column, dialect));
     return statements;
 }
 

@@ -49,7 +49,7 @@ bool endsFromList(const Token& token) {
 
 class Rewriter {
 public:
-    explicit Rewriter(std::span<const Token> tokens) : in_(tokens), parentheses_(tokens) {}
+    Rewriter(std::span<const Token> tokens, Dialect dialect) : in_(tokens), parentheses_(tokens), dialect_(dialect) {}
 
     std::string run() {
         rewriteScope(0, in_.size());
@@ -99,6 +99,11 @@ private:
         if (token.isWord("SELECT")) return rewriteSelectHead(i, scope);
         if (token.isWord("TOP")) throw TranslateError::unsupported("TOP outside SELECT");
         if (token.isWord("UNION") || token.isWord("EXCEPT") || token.isWord("INTERSECT")) scope.setOperator = true;
+        if (dialect_ == Dialect::Postgres) {
+            if (token.isWord("LIKE")) return emitCaseInsensitiveLike(i, false);
+            if (token.isWord("NOT") && i + 1 < in_.size() && in_[i + 1].isWord("LIKE"))
+                return emitCaseInsensitiveLike(i, true);
+        }
         if (token.kind == TokenKind::Identifier && i + 1 < in_.size() && in_[i + 1].isPunctuation('(')) {
             // SQL Server's scalar functions are no tables; SQLite would read this as one of its
             // table-valued functions, and the rewritten date functions not at all.
@@ -110,6 +115,17 @@ private:
         return i + 1;
     }
 
+    // PostgreSQL's LIKE refuses the text columns' case-blind collation; a deterministic
+    // collation with ILIKE matches as SQL Server's LIKE does, ignoring case. The
+    // explicit collation of the left operand decides the whole comparison.
+    size_t emitCaseInsensitiveLike(size_t i, bool negated) {
+        emit("COLLATE", Spacing::Blank);
+        emit("\"C\"", Spacing::Blank);
+        if (negated) emit("NOT", Spacing::Blank);
+        emit("ILIKE", Spacing::Blank);
+        return i + (negated ? 2 : 1);
+    }
+
     static bool isTableSourcePosition(const Token& previous, const SelectScope& scope) {
         return previous.isWord("FROM") || previous.isWord("JOIN") ||
                (scope.fromList && (previous.isPunctuation(',') || previous.isPunctuation('(')));
@@ -118,7 +134,7 @@ private:
     void emitTranslated(const Token& token) {
         switch (token.kind) {
         case TokenKind::QuotedIdentifier:
-            return emit(quoteIdentifier(token.value()), token.before);
+            return emit(quoteName(token.value(), dialect_), token.before);
         case TokenKind::String:
         case TokenKind::NString:
             // SQLite text is always Unicode, so N'' is plain ''.
@@ -153,15 +169,16 @@ private:
     std::optional<size_t> rewriteFunctionCall(size_t nameIndex) {
         const Token& name = in_[nameIndex];
         if (name.isWord("ISNULL")) {
-            // SQLite reads ISNULL as the postfix "IS NULL" operator.
-            emit("ifnull", name.before);
+            // SQLite reads ISNULL as the postfix "IS NULL" operator; PostgreSQL knows only COALESCE.
+            emit(dialect_ == Dialect::Sqlite ? "ifnull" : "coalesce", name.before);
             return nameIndex + 1;
         }
         if (const auto day = dayComparisonAt(in_, parentheses_, nameIndex)) return emitDayRange(nameIndex, *day);
         const bool takesDatePart = name.isWord("DATEDIFF") || name.isWord("DATEADD") || name.isWord("DATEPART");
-        // Date-time results carry the QDT collation so comparing them with text
-        // literals compares instants rather than spellings.
-        const bool returnsDateTime = name.isWord("DATEADD") || name.isWord("GETDATE");
+        // Date-time results carry SQLite's QDT collation so comparing them with text
+        // literals compares instants rather than spellings; PostgreSQL's are timestamps.
+        const bool returnsDateTime =
+            dialect_ == Dialect::Sqlite && (name.isWord("DATEADD") || name.isWord("GETDATE"));
         if (!takesDatePart && !returnsDateTime) return std::nullopt;
 
         const size_t open = nameIndex + 1;
@@ -193,8 +210,10 @@ private:
         emit("(", in_[nameIndex].before);
         const auto bound = [&](const char* op, int days) {
             for (size_t i = day.columnBegin; i < day.columnEnd; ++i) emitTranslated(in_[i]);
-            emit("COLLATE", Spacing::Blank);
-            emit("QDT", Spacing::Blank);
+            if (dialect_ == Dialect::Sqlite) {
+                emit("COLLATE", Spacing::Blank);
+                emit("QDT", Spacing::Blank);
+            }
             emit(op, Spacing::Blank);
             emit("qv_day_start(" + std::to_string(days) + ")", Spacing::Blank);
         };
@@ -227,11 +246,14 @@ private:
 
     std::span<const Token> in_;
     Parentheses parentheses_;
+    Dialect dialect_;
     std::string out_;
 };
 
 }  // namespace
 
-std::string rewriteQuery(std::span<const Token> statement) { return Rewriter(statement).run(); }
+std::string rewriteQuery(std::span<const Token> statement, Dialect dialect) {
+    return Rewriter(statement, dialect).run();
+}
 
 }  // namespace quorvel::sql

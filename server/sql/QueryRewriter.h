@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sql/Dialect.h"
 #include "sql/Tokenizer.h"
 
 #include <span>
@@ -9,8 +10,8 @@ namespace quorvel::sql {
 
 // Rewrites one SELECT/INSERT/UPDATE/DELETE (or other pass-through) statement:
 // quoting, N'' literals, TOP -> LIMIT per select scope, and the SQL Server
-// functions that SQLite spells or behaves differently. Throws TranslateError
+// functions that the backend spells or behaves differently. Throws TranslateError
 // for constructs it cannot carry over faithfully.
-std::string rewriteQuery(std::span<const Token> statement);
+std::string rewriteQuery(std::span<const Token> statement, Dialect dialect);
 
 }  // namespace quorvel::sql

@@ -8,17 +8,17 @@
 
 namespace quorvel::sql {
 
-Translation translateForSqlite(std::string_view sqlServerText, Placeholders placeholders) {
+Translation translate(std::string_view sqlServerText, Dialect dialect, Placeholders placeholders) {
     const std::vector<Token> tokens = tokenize(sqlServerText, placeholders);
     Translation translation;
     for (std::span<const Token> statement : splitStatements(tokens)) {
         if (statement.front().isWord("TRUNCATE")) {
-            for (std::string& part : translateTruncateTable(statement))
+            for (std::string& part : translateTruncateTable(statement, dialect))
                 translation.statements.push_back(std::move(part));
         } else if (statement.front().isWord("ALTER")) {
-            for (std::string& part : translateAlterTable(statement)) translation.statements.push_back(std::move(part));
+            for (std::string& part : translateAlterTable(statement, dialect)) translation.statements.push_back(std::move(part));
         } else {
-            translation.statements.push_back(rewriteQuery(statement));
+            translation.statements.push_back(rewriteQuery(statement, dialect));
         }
     }
     return translation;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sql/Dialect.h"
 #include "sql/Tokenizer.h"
 #include "sql/TranslateError.h"
 
@@ -10,12 +11,13 @@
 namespace quorvel::sql {
 
 struct Translation {
-    std::vector<std::string> statements;  // SQLite statements, to run in this order
+    std::vector<std::string> statements;  // the backend's statements, to run in this order
 };
 
 // Translates SQL Server text (one or more statements separated by ';') for a
-// connection prepared with registerSqlServerFunctions.
+// connection of the dialect's backend, which has the SQL Server functions.
 // Throws TranslateError for text it cannot translate with the same meaning.
-Translation translateForSqlite(std::string_view sqlServerText, Placeholders placeholders = Placeholders::Refused);
+Translation translate(std::string_view sqlServerText, Dialect dialect = Dialect::Sqlite,
+                      Placeholders placeholders = Placeholders::Refused);
 
 }  // namespace quorvel::sql

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sql/Dialect.h"
 #include "sql/Tokenizer.h"
 
 #include <span>
@@ -9,7 +10,8 @@
 namespace quorvel::sql {
 
 // TRUNCATE TABLE x -> delete every row, then forget the AUTOINCREMENT high-water
-// mark so the identity restarts at 1 as it does on SQL Server.
-std::vector<std::string> translateTruncateTable(std::span<const Token> statement);
+// mark so the identity restarts at 1 as it does on SQL Server (PostgreSQL: its own
+// TRUNCATE, restarting the identity).
+std::vector<std::string> translateTruncateTable(std::span<const Token> statement, Dialect dialect);
 
 }  // namespace quorvel::sql

@@ -3,6 +3,7 @@
 #include "ServerFixture.h"
 
 #include "core/Connection.h"
+#include "core/Database.h"
 #include "core/Schema.h"
 #include "core/Statement.h"
 
@@ -131,13 +132,14 @@ TEST(ColumnLimitsOnOpen, AnOlderDatabaseIsBroughtUpToTheLimits) {
     const auto dir = std::filesystem::temp_directory_path() / ("quorvel-limits-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     {
-        server::Connection c(dir / "old.db");
+        auto cHeld = server::openConnection({dir / "old.db"});
+        server::Connection& c = *cHeld;
         server::ensureSchema(c, 1);
         c.execute("Alter Table Employee Add 爱好 Varchar(50)");
         // As an older server left it: the same tables, no limits on them.
         std::vector<std::string> triggers;
-        server::Statement list(c.handle(), "SELECT name FROM sqlite_master WHERE type='trigger'");
-        while (list.step()) triggers.push_back(reinterpret_cast<const char*>(sqlite3_column_text(list.handle(), 0)));
+        server::Statement list(c, "SELECT name FROM sqlite_master WHERE type='trigger'");
+        while (list.step()) triggers.push_back(list.text(0));
         ASSERT_FALSE(triggers.empty());
         server::Connection::SecretAccess serverOwn(c);  // the password table's triggers too
         for (const auto& t : triggers) c.exec("DROP TRIGGER \"" + t + "\"");
@@ -146,7 +148,8 @@ TEST(ColumnLimitsOnOpen, AnOlderDatabaseIsBroughtUpToTheLimits) {
         c.execute("update Employee set Point=2147483647");
     }
     {
-        server::Connection c(dir / "old.db");
+        auto cHeld = server::openConnection({dir / "old.db"});
+        server::Connection& c = *cHeld;
         server::ensureSchema(c, 1);
         EXPECT_THROW(c.execute("update Employee set Point=Point+1"), server::CallError);
         EXPECT_THROW(c.execute("update Employee set 爱好='" + repeat("好", 51) + "'"), server::CallError);

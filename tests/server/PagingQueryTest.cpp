@@ -1,6 +1,7 @@
 #include "FixedClock.h"
 #include "ServerFixture.h"
 #include "core/Connection.h"
+#include "core/Database.h"
 
 namespace quorvel::testing {
 namespace {
@@ -70,7 +71,8 @@ TEST_F(PagingQuery, TotalsFollowEveryChangeOfTheDataAndOfTheClock) {
 
     // Written by a connection of its own, outside the server's sessions.
     {
-        server::Connection outside(server.dataDir() / "quorvel.db");
+        auto outsideHeld = server::openConnection({server.dataDir() / "quorvel.db"});
+        server::Connection& outside = *outsideHeld;
         outside.exec("insert into SignLog(CardId,number,MeetingId,shopno,signway) values('X',11,0,'01',0)");
     }
     EXPECT_EQ(totalOf(all, 2), 11);

@@ -23,7 +23,7 @@ void SqliteDatabase::execSqlite(std::string_view sqliteText) {
 
 std::vector<Row> SqliteDatabase::query(std::string_view sqlServerText) {
     std::vector<Row> rows;
-    for (const std::string& statement : translateForSqlite(sqlServerText).statements) rows = run(statement);
+    for (const std::string& statement : translate(sqlServerText).statements) rows = run(statement);
     return rows;
 }
 
@@ -42,7 +42,7 @@ std::vector<std::string> SqliteDatabase::column(std::string_view sqlServerText) 
 }
 
 std::string SqliteDatabase::queryPlan(std::string_view sqlServerText) {
-    const auto statements = translateForSqlite(sqlServerText).statements;
+    const auto statements = translate(sqlServerText).statements;
     if (statements.size() != 1) throw SqliteError("expected one statement from: " + std::string(sqlServerText));
     std::string plan;
     // EXPLAIN QUERY PLAN rows: id, parent, notused, detail.

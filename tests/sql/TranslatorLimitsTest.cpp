@@ -33,7 +33,7 @@ void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.what; }
 class RefusesBeyondLimits : public testing::TestWithParam<LimitCase> {};
 
 TEST_P(RefusesBeyondLimits, WithAnErrorNamingTheLimit) {
-    EXPECT_THAT([] { translateForSqlite(GetParam().input); },
+    EXPECT_THAT([] { translate(GetParam().input); },
                 testing::ThrowsMessage<TranslateError>(testing::HasSubstr(GetParam().named)));
 }
 
@@ -55,16 +55,16 @@ TEST(TranslatorLimits, TextAtEachLimitStillTranslates) {
     const std::vector<std::string> inputs = {nestedParentheses(kMaxSqlNesting), nestedCalls(kMaxSqlNesting),
                                              manyColumns(kMaxSqlTokens), longLiteral(kMaxSqlBytes)};
     for (const std::string& input : inputs) {
-        ASSERT_EQ(translateForSqlite(input).statements, std::vector<std::string>{input}) << input.substr(0, 40);
+        ASSERT_EQ(translate(input).statements, std::vector<std::string>{input}) << input.substr(0, 40);
     }
 }
 
 TEST(TranslatorLimits, NestingIsCountedPerStatementAndCommentsAreNotTokens) {
     // Many shallow scopes in a row are no deeper than one.
     const std::string shallow = "select " + repeated("(1)+", 1'000) + "1";
-    EXPECT_EQ(translateForSqlite(shallow + ";" + shallow).statements, (std::vector<std::string>{shallow, shallow}));
+    EXPECT_EQ(translate(shallow + ";" + shallow).statements, (std::vector<std::string>{shallow, shallow}));
     const std::string commented = "select 1 /*" + repeated(" (", 200'000) + "*/";
-    EXPECT_EQ(translateForSqlite(commented).statements, std::vector<std::string>{"select 1"});
+    EXPECT_EQ(translate(commented).statements, std::vector<std::string>{"select 1"});
 }
 
 }  // namespace

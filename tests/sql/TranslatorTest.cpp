@@ -27,7 +27,7 @@ Statements then(Statements first, const Statements& more) {
 class TranslatesTo : public testing::TestWithParam<TranslationCase> {};
 
 TEST_P(TranslatesTo, ProducesExpectedSqlite) {
-    EXPECT_EQ(translateForSqlite(GetParam().input).statements, GetParam().expected);
+    EXPECT_EQ(translate(GetParam().input).statements, GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -94,7 +94,7 @@ void PrintTo(const RejectionCase& c, std::ostream* os) { *os << c.input; }
 class Rejects : public testing::TestWithParam<RejectionCase> {};
 
 TEST_P(Rejects, ThrowsTranslateErrorNamingTheConstruct) {
-    EXPECT_THAT([] { translateForSqlite(GetParam().input); },
+    EXPECT_THAT([] { translate(GetParam().input); },
                 testing::ThrowsMessage<TranslateError>(testing::HasSubstr(GetParam().named)));
 }
 
@@ -154,7 +154,7 @@ TEST(Translator, LeavesLookalikesOfRejectedConstructsAlone) {
         "select * from t where name like 'a%' and code like '0_'",
         "insert or replace into t values (1)",
     };
-    for (const std::string& input : inputs) EXPECT_EQ(translateForSqlite(input).statements, Statements{input});
+    for (const std::string& input : inputs) EXPECT_EQ(translate(input).statements, Statements{input});
 }
 
 }  // namespace

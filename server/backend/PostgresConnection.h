@@ -1,0 +1,55 @@
+#pragma once
+// One connection to a PostgreSQL database through libpq. Every wait for the server
+// asks the stop check now and then and cancels the running statement when it says so.
+#include "backend/BackendConnection.h"
+
+#include <libpq-fe.h>
+
+#include <string>
+
+namespace quorvel::backend {
+
+class PostgresConnection : public BackendConnection {
+public:
+    // url: a libpq connection URI (postgresql://…) or keyword/value string.
+    explicit PostgresConnection(const std::string& url);
+    ~PostgresConnection() override;
+    PostgresConnection(const PostgresConnection&) = delete;
+    PostgresConnection& operator=(const PostgresConnection&) = delete;
+
+    sql::Dialect dialect() const override { return sql::Dialect::Postgres; }
+    std::unique_ptr<BackendStatement> prepare(const std::string& text) override;
+    void exec(const std::string& text) override;
+    void beginWrite() override;
+    void beginRead() override;
+    void commit() override;
+    void rollback() noexcept override;
+    bool inTransaction() const override;
+    void setStopCheck(std::function<bool()> check) override { stopCheck_ = std::move(check); }
+    std::optional<uint64_t> dataVersion() override { return std::nullopt; }
+
+    PGconn* handle() const { return conn_; }
+    // The type of the schema's BIT columns (a domain over smallint, read as booleans);
+    // 0 while the database has no schema yet.
+    Oid bitType() const { return bitType_; }
+    // The next result of what was sent, waiting as long as the stop check allows;
+    // nullptr when the results are over.
+    PGresult* nextResult();
+    // Reads and drops every result still to come.
+    void drain() noexcept;
+    // The connection's error, for a send that failed.
+    std::string error() const;
+
+private:
+    // Runs text and returns the status of its last result; throws on any error.
+    std::string run(const std::string& text);
+
+    PGconn* conn_ = nullptr;
+    Oid bitType_ = 0;
+    std::function<bool()> stopCheck_;
+};
+
+// The text of a failed result: the server's message without libpq's "ERROR:" prefix.
+std::string errorOf(const PGresult* result);
+
+}  // namespace quorvel::backend
