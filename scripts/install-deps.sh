@@ -8,6 +8,8 @@ packages=(
   build-essential cmake pkg-config ninja-build
   libgrpc++-dev protobuf-compiler-grpc libprotobuf-dev protobuf-compiler
   libsqlite3-dev libmicrohttpd-dev
+  # a chain's database may be PostgreSQL, reached through libpq
+  libpq-dev
   # the SMS gateway library speaks HTTP(S) with libcurl; it and the reference gateway read JSON
   libcurl4-openssl-dev nlohmann-json3-dev
   # the server keeps passwords as PBKDF2 hashes (libcrypto)
@@ -26,6 +28,8 @@ packages=(
 if [ "${1:-}" = "--tests" ]; then
   packages+=(
     libgtest-dev libgmock-dev
+    # the suites run on a throwaway PostgreSQL cluster as well as on SQLite
+    postgresql
     # the TLS test makes its certificate with it; the update tests sign packages with it
     openssl
     # the update package script zips a build's programs

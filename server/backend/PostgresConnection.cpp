@@ -5,6 +5,7 @@
 #include <poll.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace quorvel::backend {
@@ -29,6 +30,12 @@ std::string trimmed(std::string text) {
 }  // namespace
 
 std::string errorOf(const PGresult* result) {
+    // The limits of a column's type, in SQL Server's words as SQLite's limit triggers give them.
+    const std::string_view state = PQresultErrorField(result, PG_DIAG_SQLSTATE) ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : "";
+    const char* domain = PQresultErrorField(result, PG_DIAG_DATATYPE_NAME);
+    if (state == "22001" || (state == "23514" && domain && std::string_view(domain).starts_with("qv_text_")))
+        return "String or binary data would be truncated.";
+    if (state == "22003") return "Arithmetic overflow error converting expression to data type int.";
     const char* primary = PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY);
     if (primary) return primary;
     return trimmed(PQresultErrorMessage(result));
@@ -50,12 +57,35 @@ PostgresConnection::PostgresConnection(const std::string& url) {
 PostgresConnection::~PostgresConnection() { PQfinish(conn_); }
 
 std::unique_ptr<BackendStatement> PostgresConnection::prepare(const std::string& text) {
-    // Looked up before any statement streams its rows, which keeps the connection busy.
-    if (!bitType_) {
-        Result r(PQexec(conn_, "SELECT coalesce(to_regtype('qv_bit')::oid, 0)"));
-        if (PQresultStatus(r.get()) == PGRES_TUPLES_OK) bitType_ = static_cast<Oid>(std::atoll(PQgetvalue(r.get(), 0, 0)));
-    }
+    // Read before any statement streams its rows, which keeps the connection busy.
+    if (catalogStale_) readCatalog();
     return std::make_unique<PostgresStatement>(*this, text);
+}
+
+void PostgresConnection::readCatalog() {
+    Result r(PQexec(conn_,
+                    "SELECT a.attrelid, a.attnum, t.typname FROM pg_attribute a JOIN pg_type t ON t.oid = a.atttypid "
+                    "WHERE t.typtype = 'd' AND (t.typname = 'qv_bit' OR t.typname LIKE 'qv\\_text\\_%') "
+                    "AND a.attnum > 0 AND NOT a.attisdropped"));
+    // In a failed transaction nothing can be read: the next statement tries again.
+    if (PQresultStatus(r.get()) != PGRES_TUPLES_OK) return;
+    declared_.clear();
+    for (int row = 0; row < PQntuples(r.get()); ++row) {
+        const std::string_view type = PQgetvalue(r.get(), row, 2);
+        Declared d;
+        if (type == "qv_bit")
+            d.boolean = true;
+        else
+            d.width = std::atoi(type.data() + std::strlen("qv_text_"));
+        declared_[{static_cast<Oid>(std::strtoul(PQgetvalue(r.get(), row, 0), nullptr, 10)),
+                   std::atoi(PQgetvalue(r.get(), row, 1))}] = d;
+    }
+    catalogStale_ = false;
+}
+
+const PostgresConnection::Declared* PostgresConnection::declared(Oid table, int column) const {
+    const auto found = declared_.find({table, column});
+    return found == declared_.end() ? nullptr : &found->second;
 }
 
 std::string PostgresConnection::error() const { return trimmed(PQerrorMessage(conn_)); }
@@ -100,7 +130,12 @@ std::string PostgresConnection::run(const std::string& text) {
     return status;
 }
 
-void PostgresConnection::exec(const std::string& text) { run(text); }
+void PostgresConnection::exec(const std::string& text) {
+    run(text);
+    // The server's own texts that change tables are its schema's.
+    for (const char* word : {"CREATE", "ALTER", "DROP"})
+        if (text.find(word) != std::string::npos) schemaChanged();
+}
 
 void PostgresConnection::beginWrite() {
     run("BEGIN ISOLATION LEVEL READ COMMITTED");

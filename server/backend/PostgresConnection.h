@@ -5,7 +5,9 @@
 
 #include <libpq-fe.h>
 
+#include <map>
 #include <string>
+#include <utility>
 
 namespace quorvel::backend {
 
@@ -29,9 +31,16 @@ public:
     std::optional<uint64_t> dataVersion() override { return std::nullopt; }
 
     PGconn* handle() const { return conn_; }
-    // The type of the schema's BIT columns (a domain over smallint, read as booleans);
-    // 0 while the database has no schema yet.
-    Oid bitType() const { return bitType_; }
+    // What a table's column is declared as, where a server's domain says more than the
+    // type PostgreSQL reports (which is the domain's base type).
+    struct Declared {
+        bool boolean = false;  // qv_bit
+        int width = 0;         // qv_text_<width>
+    };
+    // nullptr when the column has none of the domains.
+    const Declared* declared(Oid table, int column) const;
+    // The tables may have changed: their columns are read again before the next statement.
+    void schemaChanged() { catalogStale_ = true; }
     // The next result of what was sent, waiting as long as the stop check allows;
     // nullptr when the results are over.
     PGresult* nextResult();
@@ -44,8 +53,11 @@ private:
     // Runs text and returns the status of its last result; throws on any error.
     std::string run(const std::string& text);
 
+    void readCatalog();
+
     PGconn* conn_ = nullptr;
-    Oid bitType_ = 0;
+    std::map<std::pair<Oid, int>, Declared> declared_;
+    bool catalogStale_ = true;
     std::function<bool()> stopCheck_;
 };
 

@@ -143,6 +143,9 @@ bool PostgresStatement::step() {
     if (status == PGRES_FATAL_ERROR || status == PGRES_BAD_RESPONSE) {
         failure = errorOf(result);
     } else if (result) {
+        const std::string_view command = PQcmdStatus(result);
+        if (command.starts_with("CREATE") || command.starts_with("ALTER") || command.starts_with("DROP"))
+            connection_.schemaChanged();
         const char* tuples = PQcmdTuples(result);
         if (tuples && *tuples) {
             writes_ = status == PGRES_COMMAND_OK;
@@ -187,7 +190,10 @@ mw::FieldType PostgresStatement::columnType(int column) const {
     switch (type) {
     case kBool:
         return mw::FT_BOOLEAN;
-    case kInt2:
+    case kInt2: {
+        const auto* declared = declaredOf(column);
+        return declared && declared->boolean ? mw::FT_BOOLEAN : mw::FT_INTEGER;
+    }
     case kInt4:
         return mw::FT_INTEGER;
     case kInt8: {
@@ -206,16 +212,27 @@ mw::FieldType PostgresStatement::columnType(int column) const {
         return mw::FT_DATETIME;
     case kBytea:
         return mw::FT_BLOB;
-    default:
-        return type == connection_.bitType() ? mw::FT_BOOLEAN : mw::FT_STRING;
+    default: {
+        const auto* declared = declaredOf(column);
+        return declared && declared->boolean ? mw::FT_BOOLEAN : mw::FT_STRING;
+    }
     }
 }
 
 int PostgresStatement::columnSize(int column) const {
-    const Oid type = PQftype(described_, column);
+    if (const auto* declared = declaredOf(column)) return declared->width;
     const int modifier = PQfmod(described_, column);
     // A character type's modifier is its declared length plus the header's four bytes.
-    return (type == kVarchar || type == kBpchar) && modifier > 4 ? modifier - 4 : 0;
+    return PQftype(described_, column) == kVarchar && modifier > 4 ? modifier - 4 : 0;
+}
+
+const PostgresConnection::Declared* PostgresStatement::declaredOf(int column) const {
+    const Oid table = PQftable(described_, column);
+    if (table == InvalidOid) return nullptr;
+    const auto* declared = connection_.declared(table, PQftablecol(described_, column));
+    // Every text column of the server's tables has a domain: one unknown is newer than what was read.
+    if (!declared && PQftype(described_, column) == kBpchar) connection_.schemaChanged();
+    return declared;
 }
 
 bool PostgresStatement::isNull(int column) const { return PQgetisnull(row_, 0, column) != 0; }

@@ -2,6 +2,7 @@
 // A statement on PostgreSQL: run on the first step with its parameters, its rows
 // read one at a time as they arrive, so a large result never sits whole in memory.
 #include "backend/BackendStatement.h"
+#include "backend/PostgresConnection.h"
 
 #include <libpq-fe.h>
 
@@ -10,8 +11,6 @@
 #include <vector>
 
 namespace quorvel::backend {
-
-class PostgresConnection;
 
 class PostgresStatement : public BackendStatement {
 public:
@@ -52,6 +51,7 @@ private:
     void start();
     void finish() noexcept;
     const char* value(int column) const;
+    const PostgresConnection::Declared* declaredOf(int column) const;
 
     PostgresConnection& connection_;
     std::string text_;

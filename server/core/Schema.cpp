@@ -4,7 +4,7 @@
 #include "common/SqlQuote.h"
 #include "core/Accounts.h"
 #include "core/Catalog.h"
-#include "core/PostgresFoundation.h"
+#include "backend/PostgresFoundation.h"
 #include "core/ServerSecrets.h"
 #include "core/SessionTriggers.h"
 #include "core/Statement.h"
@@ -13,6 +13,7 @@
 
 #include <cstring>
 #include <iostream>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -174,12 +175,30 @@ const Node kTree[] = {
 
 void run(Connection& c, const std::string& sqlServerText) { c.execute(sqlServerText); }
 
-// A table definition in the connection's dialect.
-std::string inDialect(std::string ddl, sql::Dialect dialect) {
+// A table definition in the connection's dialect. PostgreSQL's text columns are the
+// foundation's text domains, each width made sure of first.
+std::string inDialect(std::string ddl, Connection& c) {
+    const sql::Dialect dialect = c.dialect();
     for (const TypeWord& t : kTypeWords) {
         const std::string_view spelling = dialect == sql::Dialect::Sqlite ? t.sqlite : t.postgres;
         for (size_t at = ddl.find(t.word); at != std::string::npos; at = ddl.find(t.word, at + spelling.size()))
             ddl.replace(at, std::strlen(t.word), spelling);
+    }
+    if (dialect == sql::Dialect::Postgres) {
+        static const std::regex kText(R"((VARCHAR\((\d+)\)|TEXT) COLLATE MSSQL)");
+        std::string out;
+        auto last = ddl.cbegin();
+        for (std::sregex_iterator m(ddl.begin(), ddl.end(), kText), end; m != end; ++m) {
+            out.append(last, (*m)[0].first);
+            if ((*m)[2].matched) {
+                c.exec("SELECT qv_ensure_text_domain(" + (*m)[2].str() + ")");
+                out += "qv_text_" + (*m)[2].str();
+            } else {
+                out += "qv_text";
+            }
+            last = (*m)[0].second;
+        }
+        ddl = out.append(last, ddl.cend());
     }
     return ddl;
 }
@@ -239,7 +258,7 @@ void ensurePasswordTable(Connection& connection, int iterations) {
         if (hasTable(connection, kPasswordTable)) return;
         connection.exec(inDialect(std::string("CREATE TABLE ") + kPasswordTable +
                                       " (account {NVARCHAR}(16) COLLATE MSSQL PRIMARY KEY, hash VARCHAR(200))",
-                                  connection.dialect()));
+                                  connection));
         convertCipheredPasswords(connection, iterations);
     });
 }
@@ -247,8 +266,8 @@ void ensurePasswordTable(Connection& connection, int iterations) {
 bool ensureSchema(Connection& connection, int passwordIterations) {
     const bool isNew = !hasTable(connection, "Operator");
     connection.atomically([&] {
-        if (connection.dialect() == sql::Dialect::Postgres) connection.exec(postgresFoundation());
-        for (const char* ddl : kTables) connection.exec(inDialect(ddl, connection.dialect()));
+        if (connection.dialect() == sql::Dialect::Postgres) connection.exec(backend::postgresFoundation());
+        for (const char* ddl : kTables) connection.exec(inDialect(ddl, connection));
     });
     ensurePasswordTable(connection, passwordIterations);
     ensureColumnLimits(connection);

@@ -7,7 +7,8 @@ DO $$ BEGIN
 EXCEPTION WHEN duplicate_object THEN NULL;
 END $$;
 
--- BIT columns: compared with 0 and 1 as on SQL Server, read back as booleans.
+-- BIT columns: compared with 0 and 1 as on SQL Server, read back as booleans (the
+-- server knows its columns by this domain).
 DO $$ BEGIN
     CREATE DOMAIN qv_bit AS smallint CHECK (VALUE IN (0, 1));
 EXCEPTION WHEN duplicate_object THEN NULL;
@@ -19,3 +20,18 @@ CREATE OR REPLACE FUNCTION qv_caller_account() RETURNS text LANGUAGE sql STABLE
     AS $$ SELECT nullif(current_setting('qv.caller_account', true), '') $$;
 CREATE OR REPLACE FUNCTION qv_caller_name() RETURNS text LANGUAGE sql STABLE
     AS $$ SELECT nullif(current_setting('qv.caller_name', true), '') $$;
+
+-- Text columns: SQL Server's comparison (case and trailing blanks ignored) is bpchar's
+-- with the collation above. A width is a domain of its own, qv_text_<width>, so that
+-- reading a column tells its width; qv_text has none.
+DO $$ BEGIN
+    CREATE DOMAIN qv_text AS bpchar COLLATE mssql;
+EXCEPTION WHEN duplicate_object THEN NULL;
+END $$;
+
+CREATE OR REPLACE FUNCTION qv_ensure_text_domain(width integer) RETURNS void LANGUAGE plpgsql AS $$
+BEGIN
+    EXECUTE format('CREATE DOMAIN %I AS bpchar COLLATE mssql CHECK (char_length(VALUE) <= %s)',
+                   'qv_text_' || width, width);
+EXCEPTION WHEN duplicate_object THEN NULL;
+END $$;

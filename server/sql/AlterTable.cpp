@@ -45,15 +45,20 @@ std::vector<std::string> translateAlterTable(std::span<const Token> statement, D
     if (cursor.acceptWord("ADD")) {
         cursor.acceptWord("COLUMN");
         const std::string column = cursor.expectName();
-        std::string type = readTextType(cursor);
-        // PostgreSQL's text is always Unicode and has no NVARCHAR.
-        if (!limited && type.front() == 'N') type.erase(0, 1);
+        const std::string type = readTextType(cursor);
         cursor.acceptWord("NULL");
         cursor.expectEnd();
+        if (!limited) {
+            // The server's text domain of that width, which holds the column to it.
+            const size_t open = type.find('(');
+            if (open == std::string::npos) return {alter + " ADD COLUMN " + quoteName(column, dialect) + " qv_text"};
+            const std::string width = type.substr(open + 1, type.size() - open - 2);
+            return {"SELECT qv_ensure_text_domain(" + width + ")",
+                    alter + " ADD COLUMN " + quoteName(column, dialect) + " qv_text_" + width};
+        }
         std::vector<std::string> statements = {alter + " ADD COLUMN " + quoteName(column, dialect) + " " + type +
                                                " COLLATE MSSQL"};
-        if (limited)
-            for (std::string& limit : columnLimitTriggers(table, column, type)) statements.push_back(std::move(limit));
+        for (std::string& limit : columnLimitTriggers(table, column, type)) statements.push_back(std::move(limit));
         return statements;
     }
     cursor.expectWord("DROP");

@@ -12,9 +12,10 @@ namespace quorvel::sql {
 // Only the custom-column forms the desk uses:
 //   ALTER TABLE t ADD [COLUMN] c VARCHAR|NVARCHAR[(n|MAX)] [NULL]
 //   ALTER TABLE t DROP COLUMN c
-// New text columns get the MSSQL collation like every other text column, and the
-// limit of their width (ColumnLimits.h on SQLite; PostgreSQL holds it itself); a
-// dropped column loses its limit first. Anything else throws TranslateError.
+// New text columns compare like every other text column and are held to their width:
+// on SQLite by the MSSQL collation and limit triggers (ColumnLimits.h), which a dropped
+// column loses first; on PostgreSQL by the server's text domains. Anything else
+// throws TranslateError.
 std::vector<std::string> translateAlterTable(std::span<const Token> statement, Dialect dialect);
 
 }  // namespace quorvel::sql

@@ -1,4 +1,4 @@
-#include "SqliteDatabase.h"
+#include "TestDatabase.h"
 
 #include "sql/MssqlCollation.h"
 #include "sql/QdtCollation.h"
@@ -64,7 +64,7 @@ TEST(MssqlCollation, IsATotalOrder) { expectTotalOrder(compareMssql, kTextSample
 TEST(QdtCollation, IsATotalOrder) { expectTotalOrder(compareQdt, kDateSamples); }
 
 TEST(MssqlCollation, EqualityIgnoresCaseAndTrailingBlanks) {
-    SqliteDatabase db;
+    TestDatabase db;
     auto equal = [&db](const std::string& a, const std::string& b) {
         return db.scalar("select " + a + " = " + b + " collate MSSQL");
     };
@@ -80,19 +80,19 @@ TEST(MssqlCollation, EqualityIgnoresCaseAndTrailingBlanks) {
 class CollatedTables : public testing::Test {
 protected:
     void SetUp() override {
-        db_.execSqlite(
+        db_.execNative(
             "create table Member(Name VARCHAR(20) COLLATE MSSQL);"
             "create unique index MemberName on Member(Name);"
             "create table Visit(Day DATETIME TEXT COLLATE QDT);"
             "create index VisitDay on Visit(Day);");
     }
-    SqliteDatabase db_;
+    TestDatabase db_;
 };
 
 TEST_F(CollatedTables, MssqlColumnsSortGroupAndIndexWithoutCase) {
     db_.query("insert into Member values ('bob'), ('Alice'), ('carl')");
     EXPECT_EQ(db_.column("select Name from Member order by Name"), (std::vector<std::string>{"Alice", "bob", "carl"}));
-    EXPECT_THROW(db_.query("insert into Member values ('BOB ')"), SqliteError);  // the unique index sees a duplicate
+    EXPECT_THROW(db_.query("insert into Member values ('BOB ')"), DatabaseError);  // the unique index sees a duplicate
     EXPECT_EQ(db_.column("select Name from Member where Name = 'ALICE  '"), std::vector<std::string>{"Alice"});
     EXPECT_EQ(db_.scalar("select count(*) from Member where Name in ('ALICE', 'Bob')"), "2");
 }

@@ -1,6 +1,6 @@
 #include "sql/ColumnLimits.h"
 
-#include "SqliteDatabase.h"
+#include "TestDatabase.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -23,9 +23,9 @@ class HoldsTo : public testing::TestWithParam<LimitCase> {};
 // value is written by insert and by update.
 TEST_P(HoldsTo, WhatTheDeclaredTypeHolds) {
     const LimitCase& c = GetParam();
-    SqliteDatabase db;
-    db.execSqlite("create table Kinds(Id INTEGER PRIMARY KEY, V " + c.declaredType + ")");
-    for (const std::string& trigger : columnLimitTriggers("Kinds", "V", c.declaredType)) db.execSqlite(trigger);
+    TestDatabase db;
+    db.execNative("create table Kinds(Id INTEGER PRIMARY KEY, V " + c.declaredType + ")");
+    for (const std::string& trigger : columnLimitTriggers("Kinds", "V", c.declaredType)) db.execNative(trigger);
     db.query("insert into Kinds(Id, V) values(1, NULL)");
     const std::string statements[] = {"insert into Kinds(Id, V) values(2, " + c.value + ")",
                                       "update Kinds set V = " + c.value + " where Id = 1"};
@@ -34,7 +34,7 @@ TEST_P(HoldsTo, WhatTheDeclaredTypeHolds) {
             EXPECT_NO_THROW(db.query(statement)) << statement;
         } else {
             EXPECT_THAT([&] { db.query(statement); },
-                        testing::ThrowsMessage<SqliteError>(testing::HasSubstr(c.refusal)))
+                        testing::ThrowsMessage<DatabaseError>(testing::HasSubstr(c.refusal)))
                 << statement;
         }
     }
@@ -74,12 +74,12 @@ TEST(ColumnLimits, TypesWithoutALimitGetNoTriggers) {
 }
 
 TEST(ColumnLimits, NamesWithQuotesStayNames) {
-    SqliteDatabase db;
-    db.execSqlite("create table \"O'T\"\"x\"(\"c'\"\"d\" VARCHAR(1))");
-    for (const std::string& trigger : columnLimitTriggers("O'T\"x", "c'\"d", "VARCHAR(1)")) db.execSqlite(trigger);
+    TestDatabase db;
+    db.execNative("create table \"O'T\"\"x\"(\"c'\"\"d\" VARCHAR(1))");
+    for (const std::string& trigger : columnLimitTriggers("O'T\"x", "c'\"d", "VARCHAR(1)")) db.execNative(trigger);
     EXPECT_THAT([&] { db.query("insert into [O'T\"x] values('ab')"); },
-                testing::ThrowsMessage<SqliteError>(testing::HasSubstr("table 'O'T\"x', column 'c'\"d'")));
-    for (const std::string& drop : dropColumnLimitTriggers("O'T\"x", "c'\"d")) db.execSqlite(drop);
+                testing::ThrowsMessage<DatabaseError>(testing::HasSubstr("table 'O'T\"x', column 'c'\"d'")));
+    for (const std::string& drop : dropColumnLimitTriggers("O'T\"x", "c'\"d")) db.execNative(drop);
     db.query("insert into [O'T\"x] values('ab')");
 }
 

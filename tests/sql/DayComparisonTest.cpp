@@ -1,6 +1,6 @@
 // Comparisons of a date column's day with today's select the same rows whether
-// SQLite evaluates DATEDIFF row by row or seeks the column's index for a day range.
-#include "SqliteDatabase.h"
+// the database evaluates DATEDIFF row by row or seeks the column's index for a day range.
+#include "TestDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -37,17 +37,21 @@ const Stamp kStamps[] = {{-2, "00:00:00.000"}, {-1, "23:59:59.999"}, {0, "00:00:
                          {1, "00:00:00.000"},  {1, "23:59:59.999"},  {2, "12:00:00.000"}, {29, "23:59:59.999"},
                          {30, "00:00:00.000"}, {30, "23:59:59.999"}, {31, "00:00:00.000"}};
 
-class DayComparison : public testing::Test {
+// The date column is declared as the server declares its date columns on each backend.
+class DayComparison : public OnEachBackend<> {
 protected:
     void SetUp() override {
-        db_.execSqlite(
-            "create table Log(Id integer primary key, At DATETIME TEXT COLLATE QDT);"
-            "create index Log_At on Log(At);"
-            "insert into Log(Id, At) values(100, NULL)");
+        OnEachBackend::SetUp();
+        if (IsSkipped()) return;
+        db().execNative(db().dialect() == Dialect::Sqlite
+                            ? "create table Log(Id integer primary key, At DATETIME TEXT COLLATE QDT)"
+                            : "create table Log(Id integer primary key, At timestamp(3))");
+        db().execNative("create index Log_At on Log(At)");
+        db().query("insert into Log(Id, At) values(100, NULL)");
         int id = 1;
         for (const Stamp& s : kStamps)
-            db_.execSqlite("insert into Log(Id, At) values(" + std::to_string(id++) + ", '" +
-                           localDate(s.daysAgo, s.time, id % 2 == 0) + "')");
+            db().query("insert into Log(Id, At) values(" + std::to_string(id++) + ", '" +
+                       localDate(s.daysAgo, s.time, id % 2 == 0) + "')");
     }
 
     // The ids of the stamps whose day the predicate takes, in order.
@@ -58,8 +62,8 @@ protected:
         return ids;
     }
 
-    SqliteDatabase db_;
 };
+INSTANTIATE_TEST_SUITE_P(Backends, DayComparison, kBothBackends, backendName);
 
 struct Case {
     const char* condition;
@@ -67,7 +71,7 @@ struct Case {
     bool seeksIndex;
 };
 
-TEST_F(DayComparison, RangesSelectTheRowsOfDatediffAndSeekTheIndex) {
+TEST_P(DayComparison, RangesSelectTheRowsOfDatediffAndSeekTheIndex) {
     const Case cases[] = {
         {"datediff(dd,At,getdate())=0", [](int k) { return k == 0; }, true},
         {"DateDiff(day,Log.At,GETDATE())=1", [](int k) { return k == 1; }, true},
@@ -86,17 +90,18 @@ TEST_F(DayComparison, RangesSelectTheRowsOfDatediffAndSeekTheIndex) {
     };
     for (const Case& c : cases) {
         const std::string select = std::string("select Id from Log where ") + c.condition + " order by Id";
-        EXPECT_EQ(db_.column(select), idsWhere(c.takes)) << c.condition;
-        const std::string plan = db_.queryPlan(std::string("select Id from Log where ") + c.condition);
-        if (c.seeksIndex) EXPECT_NE(plan.find("Log_At (At"), std::string::npos) << c.condition << ": " << plan;
+        EXPECT_EQ(db().column(select), idsWhere(c.takes)) << c.condition;
+        if (c.seeksIndex)
+            EXPECT_TRUE(db().seeksIndex(std::string("select Id from Log where ") + c.condition, "Log_At"))
+                << c.condition;
     }
 }
 
-TEST_F(DayComparison, AsAValueItIsTrueFalseOrNullAsDatediffIs) {
+TEST_P(DayComparison, AsAValueItIsTrueFalseOrNullAsDatediffIs) {
     // The last row is NULL: the comparison is NULL there as well.
-    EXPECT_EQ(db_.column("select datediff(dd,At,getdate())=0 from Log where Id in (3, 5, 100) order by Id"),
+    EXPECT_EQ(db().column("select datediff(dd,At,getdate())=0 from Log where Id in (3, 5, 100) order by Id"),
               (std::vector<std::string>{"1", "0", "NULL"}));
-    EXPECT_EQ(db_.column("select case when datediff(dd,At,getdate())<1 then 'recent' else 'older' end from Log "
+    EXPECT_EQ(db().column("select case when datediff(dd,At,getdate())<1 then 'recent' else 'older' end from Log "
                          "where Id in (1, 6) order by Id"),
               (std::vector<std::string>{"recent", "older"}));
 }

@@ -1,4 +1,4 @@
-#include "SqliteDatabase.h"
+#include "TestDatabase.h"
 
 #include "common/SqlQuote.h"
 
@@ -14,7 +14,7 @@ TEST(QuoteLiteral, DoublesSingleQuotes) {
 }
 
 TEST(QuoteLiteral, SqliteReadsBackTheOriginalText) {
-    SqliteDatabase db;
+    TestDatabase db;
     for (std::string text : {"O'Brien", "", "'", "a''b'", "张三 'x'", "--not a comment", "line\nbreak"}) {
         EXPECT_EQ(db.scalar("select " + quoteLiteral(text)), text);
     }

@@ -1,12 +1,12 @@
-#include "core/PostgresFoundation.h"
+#include "backend/PostgresFoundation.h"
 
 #include "PostgresFoundationSql.h"
 
-namespace quorvel::server {
+namespace quorvel::backend {
 
 const std::string& postgresFoundation() {
     static const std::string text = std::string(kFoundationSql) + "\n" + kSqlServerFunctionsSql;
     return text;
 }
 
-}  // namespace quorvel::server
+}  // namespace quorvel::backend
