@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace quorvel::backend {
 namespace {
@@ -57,15 +58,19 @@ PostgresConnection::PostgresConnection(const std::string& url) {
 PostgresConnection::~PostgresConnection() { PQfinish(conn_); }
 
 std::unique_ptr<BackendStatement> PostgresConnection::prepare(const std::string& text) {
-    // Read before any statement streams its rows, which keeps the connection busy.
+    // Read before the statement streams its rows, which keeps the connection busy.
     if (catalogStale_) readCatalog();
     return std::make_unique<PostgresStatement>(*this, text);
 }
 
 void PostgresConnection::readCatalog() {
+    readStreamingRest();
     Result r(PQexec(conn_,
-                    "SELECT a.attrelid, a.attnum, t.typname FROM pg_attribute a JOIN pg_type t ON t.oid = a.atttypid "
-                    "WHERE t.typtype = 'd' AND (t.typname = 'qv_bit' OR t.typname LIKE 'qv\\_text\\_%') "
+                    "SELECT a.attrelid, a.attnum, t.typname, d.description FROM pg_attribute a "
+                    "JOIN pg_class c ON c.oid = a.attrelid JOIN pg_type t ON t.oid = a.atttypid "
+                    "LEFT JOIN pg_description d ON d.objoid = a.attrelid AND d.objsubid = a.attnum "
+                    "AND d.classoid = 'pg_class'::regclass "
+                    "WHERE c.relnamespace IN (SELECT oid FROM pg_namespace WHERE nspname = ANY (current_schemas(false))) "
                     "AND a.attnum > 0 AND NOT a.attisdropped"));
     // In a failed transaction nothing can be read: the next statement tries again.
     if (PQresultStatus(r.get()) != PGRES_TUPLES_OK) return;
@@ -73,10 +78,9 @@ void PostgresConnection::readCatalog() {
     for (int row = 0; row < PQntuples(r.get()); ++row) {
         const std::string_view type = PQgetvalue(r.get(), row, 2);
         Declared d;
-        if (type == "qv_bit")
-            d.boolean = true;
-        else
-            d.width = std::atoi(type.data() + std::strlen("qv_text_"));
+        d.boolean = type == "qv_bit";
+        if (type.starts_with("qv_text_")) d.width = std::atoi(type.data() + std::strlen("qv_text_"));
+        d.name = PQgetvalue(r.get(), row, 3);
         declared_[{static_cast<Oid>(std::strtoul(PQgetvalue(r.get(), row, 0), nullptr, 10)),
                    std::atoi(PQgetvalue(r.get(), row, 1))}] = d;
     }
@@ -109,11 +113,16 @@ PGresult* PostgresConnection::nextResult() {
     return PQgetResult(conn_);
 }
 
+void PostgresConnection::readStreamingRest() {
+    if (PostgresStatement* statement = std::exchange(streaming_, nullptr)) statement->readRest();
+}
+
 void PostgresConnection::drain() noexcept {
     while (PGresult* r = nextResult()) PQclear(r);
 }
 
 std::string PostgresConnection::run(const std::string& text) {
+    readStreamingRest();
     if (!PQsendQuery(conn_, text.c_str())) throw DatabaseError(error());
     std::string status;
     std::string failure;
@@ -157,6 +166,11 @@ void PostgresConnection::commit() {
 
 void PostgresConnection::rollback() noexcept {
     if (!inTransaction()) return;
+    try {
+        readStreamingRest();
+    } catch (...) {
+        drain();
+    }
     if (PQsendQuery(conn_, "ROLLBACK")) drain();
 }
 

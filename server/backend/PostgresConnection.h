@@ -11,6 +11,8 @@
 
 namespace quorvel::backend {
 
+class PostgresStatement;
+
 class PostgresConnection : public BackendConnection {
 public:
     // url: a libpq connection URI (postgresql://…) or keyword/value string.
@@ -36,6 +38,7 @@ public:
     struct Declared {
         bool boolean = false;  // qv_bit
         int width = 0;         // qv_text_<width>
+        std::string name;      // as declared, where the column's comment keeps it
     };
     // nullptr when the column has none of the domains.
     const Declared* declared(Oid table, int column) const;
@@ -46,6 +49,13 @@ public:
     PGresult* nextResult();
     // Reads and drops every result still to come.
     void drain() noexcept;
+    // One statement at a time streams its rows; before the connection sends anything
+    // else, the rest of them are read into that statement.
+    void streaming(PostgresStatement* statement) { streaming_ = statement; }
+    void stoppedStreaming(const PostgresStatement* statement) {
+        if (streaming_ == statement) streaming_ = nullptr;
+    }
+    void readStreamingRest();
     // The connection's error, for a send that failed.
     std::string error() const;
 
@@ -56,6 +66,7 @@ private:
     void readCatalog();
 
     PGconn* conn_ = nullptr;
+    PostgresStatement* streaming_ = nullptr;
     std::map<std::pair<Oid, int>, Declared> declared_;
     bool catalogStale_ = true;
     std::function<bool()> stopCheck_;

@@ -2,6 +2,7 @@
 
 #include "backend/PostgresConnection.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <string>
 
@@ -75,6 +76,7 @@ PostgresStatement::PostgresStatement(PostgresConnection& connection, std::string
 
 PostgresStatement::~PostgresStatement() {
     finish();
+    for (PGresult* r : rest_) PQclear(r);
     PQclear(row_ == described_ ? nullptr : row_);
     PQclear(described_);
 }
@@ -103,6 +105,7 @@ void PostgresStatement::bindDateTime(int index, std::string_view canonical) {
 void PostgresStatement::bindBlob(int index, std::string_view bytes) { bind(index, {std::string(bytes), kBytea, true}); }
 
 void PostgresStatement::start() {
+    connection_.readStreamingRest();
     started_ = true;
     std::vector<Oid> types;
     std::vector<const char*> values;
@@ -118,10 +121,26 @@ void PostgresStatement::start() {
                            lengths.data(), formats.data(), 0))
         throw DatabaseError(connection_.error());
     PQsetSingleRowMode(conn);
+    connection_.streaming(this);
+}
+
+void PostgresStatement::readRest() {
+    while (PGresult* r = connection_.nextResult()) rest_.push_back(r);
+    rest_.push_back(nullptr);  // the end, as the connection gives it
+}
+
+PGresult* PostgresStatement::next() {
+    if (rest_.empty()) return connection_.nextResult();
+    PGresult* r = rest_.front();
+    rest_.pop_front();
+    return r;
 }
 
 void PostgresStatement::finish() noexcept {
-    if (started_ && !done_) connection_.drain();
+    if (started_ && !done_ && rest_.empty()) {
+        connection_.stoppedStreaming(this);
+        connection_.drain();
+    }
     done_ = true;
 }
 
@@ -131,7 +150,7 @@ bool PostgresStatement::step() {
     if (row_ != described_) PQclear(row_);
     row_ = nullptr;
     decoded_.clear();
-    PGresult* result = connection_.nextResult();
+    PGresult* result = next();
     const auto status = result ? PQresultStatus(result) : PGRES_COMMAND_OK;
     if (status == PGRES_SINGLE_TUPLE) {
         row_ = result;
@@ -161,11 +180,11 @@ bool PostgresStatement::step() {
     return false;
 }
 
-int PostgresStatement::columnCount() const {
-    if (described_) return PQnfields(described_);
-    if (started_) return 0;
-    // Asked before running, to know whether the text is a read: PostgreSQL describes it
-    // without running it.
+// Asked before running (whether the text is a read, what a table's columns are),
+// PostgreSQL describes the statement without running it.
+const PGresult* PostgresStatement::description() const {
+    if (described_ || started_) return described_;
+    connection_.readStreamingRest();
     PGconn* conn = connection_.handle();
     PGresult* prepared = PQprepare(conn, "", text_.c_str(), 0, nullptr);
     const bool ok = PQresultStatus(prepared) == PGRES_COMMAND_OK;
@@ -178,15 +197,27 @@ int PostgresStatement::columnCount() const {
         PQclear(description);
         throw DatabaseError(message);
     }
-    const int count = PQnfields(description);
-    PQclear(description);
-    return count;
+    described_ = description;
+    return described_;
 }
 
-std::string PostgresStatement::columnName(int column) const { return PQfname(described_, column); }
+int PostgresStatement::columnCount() const {
+    const PGresult* d = description();
+    return d ? PQnfields(d) : 0;
+}
+
+// A column read as it is carries the name it was declared with, as on SQLite.
+std::string PostgresStatement::columnName(int column) const {
+    const std::string name = PQfname(description(), column);
+    const auto* declared = declaredOf(column);
+    if (!declared || declared->name.size() != name.size()) return name;
+    for (size_t i = 0; i < name.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(declared->name[i])) != name[i]) return name;
+    return declared->name;
+}
 
 mw::FieldType PostgresStatement::columnType(int column) const {
-    const Oid type = PQftype(described_, column);
+    const Oid type = PQftype(description(), column);
     switch (type) {
     case kBool:
         return mw::FT_BOOLEAN;
@@ -221,17 +252,18 @@ mw::FieldType PostgresStatement::columnType(int column) const {
 
 int PostgresStatement::columnSize(int column) const {
     if (const auto* declared = declaredOf(column)) return declared->width;
-    const int modifier = PQfmod(described_, column);
+    const int modifier = PQfmod(description(), column);
     // A character type's modifier is its declared length plus the header's four bytes.
-    return PQftype(described_, column) == kVarchar && modifier > 4 ? modifier - 4 : 0;
+    return PQftype(description(), column) == kVarchar && modifier > 4 ? modifier - 4 : 0;
 }
 
 const PostgresConnection::Declared* PostgresStatement::declaredOf(int column) const {
-    const Oid table = PQftable(described_, column);
+    const PGresult* d = description();
+    const Oid table = PQftable(d, column);
     if (table == InvalidOid) return nullptr;
-    const auto* declared = connection_.declared(table, PQftablecol(described_, column));
-    // Every text column of the server's tables has a domain: one unknown is newer than what was read.
-    if (!declared && PQftype(described_, column) == kBpchar) connection_.schemaChanged();
+    const auto* declared = connection_.declared(table, PQftablecol(d, column));
+    // Every column of the server's tables is known: one unknown is newer than what was read.
+    if (!declared) connection_.schemaChanged();
     return declared;
 }
 

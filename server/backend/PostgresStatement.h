@@ -6,6 +6,7 @@
 
 #include <libpq-fe.h>
 
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,6 +40,9 @@ public:
     std::string_view text(int column) const override;
 
     bool writes() const override { return writes_; }
+
+    // Reads every result still to come into this statement, so that the connection is free.
+    void readRest();
     int64_t changes() const override { return changes_; }
 
 private:
@@ -56,7 +60,12 @@ private:
     PostgresConnection& connection_;
     std::string text_;
     std::vector<Parameter> parameters_;
-    PGresult* described_ = nullptr;  // the columns, from the first row or the end
+    PGresult* next();
+
+    std::deque<PGresult*> rest_;  // results read ahead by readRest, in order
+    const PGresult* description() const;
+
+    mutable PGresult* described_ = nullptr;  // the columns: described before running, or from the first result
     PGresult* row_ = nullptr;
     mutable std::vector<std::optional<std::string>> decoded_;  // bytea columns of the current row
     bool started_ = false;

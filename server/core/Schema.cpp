@@ -10,6 +10,7 @@
 #include "core/Statement.h"
 #include "sql/AsciiCase.h"
 #include "sql/ColumnLimits.h"
+#include "sql/Tokenizer.h"
 
 #include <cstring>
 #include <iostream>
@@ -205,6 +206,34 @@ std::string inDialect(std::string ddl, Connection& c) {
 
 bool hasTable(Connection& c, const char* name) { return findTable(c, name).has_value(); }
 
+// PostgreSQL folds the names of unquoted columns to lower case; each column keeps the
+// name it was declared with as its comment, which the backend gives results back under.
+void keepDeclaredNames(Connection& c, const std::string& createTable) {
+    const auto tokens = sql::tokenize(createTable);
+    size_t i = 0;
+    while (i < tokens.size() && !tokens[i].isPunctuation('(')) ++i;
+    if (i < 2) return;
+    const std::string table = sql::quoteName(tokens[i - 1].value(), sql::Dialect::Postgres);
+    int depth = 0;
+    bool itemStart = false;
+    for (; i < tokens.size(); ++i) {
+        const sql::Token& t = tokens[i];
+        if (t.isPunctuation('(')) {
+            itemStart = ++depth == 1;
+            continue;
+        }
+        if (t.isPunctuation(')')) --depth;
+        if (depth == 1 && t.isPunctuation(',')) {
+            itemStart = true;
+            continue;
+        }
+        if (itemStart && t.isName() && !t.isWord("PRIMARY") && !t.isWord("UNIQUE") && !t.isWord("CONSTRAINT"))
+            c.exec("COMMENT ON COLUMN " + table + "." + sql::quoteName(t.value(), sql::Dialect::Postgres) + " IS " +
+                   quoteLiteral(t.value()));
+        itemStart = false;
+    }
+}
+
 // Hashes every operator's deciphered password into the server's table. A stored form
 // that does not decipher is no password at all, never the empty one: that operator
 // signs on again once an administrator sets a new password.
@@ -267,7 +296,12 @@ bool ensureSchema(Connection& connection, int passwordIterations) {
     const bool isNew = !hasTable(connection, "Operator");
     connection.atomically([&] {
         if (connection.dialect() == sql::Dialect::Postgres) connection.exec(backend::postgresFoundation());
-        for (const char* ddl : kTables) connection.exec(inDialect(ddl, connection));
+        for (const char* ddl : kTables) {
+            const std::string text = inDialect(ddl, connection);
+            connection.exec(text);
+            if (connection.dialect() == sql::Dialect::Postgres && text.starts_with("CREATE TABLE"))
+                keepDeclaredNames(connection, text);
+        }
     });
     ensurePasswordTable(connection, passwordIterations);
     ensureColumnLimits(connection);

@@ -6,6 +6,7 @@
 #include "sql/TokenCursor.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace quorvel::sql {
 namespace {
@@ -51,10 +52,16 @@ std::vector<std::string> translateAlterTable(std::span<const Token> statement, D
         if (!limited) {
             // The server's text domain of that width, which holds the column to it.
             const size_t open = type.find('(');
-            if (open == std::string::npos) return {alter + " ADD COLUMN " + quoteName(column, dialect) + " qv_text"};
-            const std::string width = type.substr(open + 1, type.size() - open - 2);
-            return {"SELECT qv_ensure_text_domain(" + width + ")",
-                    alter + " ADD COLUMN " + quoteName(column, dialect) + " qv_text_" + width};
+            const std::string domain =
+                open == std::string::npos ? "qv_text" : "qv_text_" + type.substr(open + 1, type.size() - open - 2);
+            std::vector<std::string> statements;
+            if (open != std::string::npos)
+                statements.push_back("SELECT qv_ensure_text_domain(" + domain.substr(std::strlen("qv_text_")) + ")");
+            statements.push_back(alter + " ADD COLUMN " + quoteName(column, dialect) + " " + domain);
+            // The name as declared, which results carry (see the server's schema).
+            statements.push_back("COMMENT ON COLUMN " + quoteName(table, dialect) + "." + quoteName(column, dialect) +
+                                 " IS " + quoteLiteral(column));
+            return statements;
         }
         std::vector<std::string> statements = {alter + " ADD COLUMN " + quoteName(column, dialect) + " " + type +
                                                " COLLATE MSSQL"};

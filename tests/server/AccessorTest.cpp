@@ -11,7 +11,7 @@
 namespace quorvel::testing {
 namespace {
 
-class Accessor : public ServerTest {
+class Accessor : public ServerTestOnEachBackend {
 protected:
     mw::ExecuteReply append(const std::string& table, const mw::Parcel& parcel) {
         grpc::ClientContext ctx;
@@ -65,7 +65,9 @@ mw::Good* put(mw::Parcel& parcel, const std::string& name) {
     return good;
 }
 
-TEST_F(Accessor, BatchIsAllOrNone) {
+INSTANTIATE_TEST_SUITE_P(Backends, Accessor, kBothBackends, backendName);
+
+TEST_P(Accessor, BatchIsAllOrNone) {
     const auto reply = client.batch({"insert into SignDay(SignDay,shopno) values('2024-05-01','01')",
                                      "insert into NoSuchTable(x) values(1)",
                                      "insert into SignDay(SignDay,shopno) values('2024-05-02','01')"});
@@ -81,7 +83,7 @@ TEST_F(Accessor, BatchIsAllOrNone) {
     EXPECT_EQ(client.scalar("select count(*) from SignDay"), "1");
 }
 
-TEST_F(Accessor, ConcurrentDesksLoseNothing) {
+TEST_P(Accessor, ConcurrentDesksLoseNothing) {
     constexpr int kDesks = 4, kEach = 100;
     std::vector<std::unique_ptr<WireClient>> desks;
     for (int d = 0; d < kDesks; ++d) desks.push_back(secondDesk());
@@ -103,7 +105,7 @@ TEST_F(Accessor, ConcurrentDesksLoseNothing) {
     EXPECT_EQ(client.scalar("select count(*) from SignLog"), std::to_string(kDesks * kEach));
 }
 
-TEST_F(Accessor, QuotedValuesTravelIntact) {
+TEST_P(Accessor, QuotedValuesTravelIntact) {
     for (const std::string value : {"O'Brien", "'; delete from Operator; --", "它's 中文 ''", "trailing\\"}) {
         run("insert into SmsLog(CardId,Name,Mobile,Content,Num) values('Q'," + quoteLiteral(value) + ",'','',0)");
         EXPECT_EQ(client.scalar("select Name from SmsLog where Name=" + quoteLiteral(value)), value);
@@ -111,7 +113,7 @@ TEST_F(Accessor, QuotedValuesTravelIntact) {
     EXPECT_EQ(client.scalar("select count(*) from Operator"), "1");
 }
 
-TEST_F(Accessor, BadSqlIsReportedAndServerGoesOn) {
+TEST_P(Accessor, BadSqlIsReportedAndServerGoesOn) {
     struct Case {
         std::string sql;
         mw::ErrorCode code;
@@ -132,7 +134,7 @@ TEST_F(Accessor, BadSqlIsReportedAndServerGoesOn) {
     EXPECT_EQ(client.scalar("select count(*) as num from Operator"), "1");
 }
 
-TEST_F(Accessor, RecordsFromParcels) {
+TEST_P(Accessor, RecordsFromParcels) {
     mw::Parcel member;
     put(member, "CardId")->mutable_value()->set_text("P1");
     put(member, "Name")->mutable_value()->set_text("张三");
@@ -167,7 +169,7 @@ TEST_F(Accessor, RecordsFromParcels) {
     EXPECT_EQ(client.scalar("select count(*) from Operator"), "1");
 }
 
-TEST_F(Accessor, KeyGeneratorHandsOutAndTakesBack) {
+TEST_P(Accessor, KeyGeneratorHandsOutAndTakesBack) {
     auto role = generate("Role", "RoleId", "XX");
     ASSERT_EQ(role.error().code(), 0) << role.error().text();
     EXPECT_EQ(role.value().text(), "05");  // built-in roles hold 00 to 04
@@ -182,7 +184,7 @@ TEST_F(Accessor, KeyGeneratorHandsOutAndTakesBack) {
     EXPECT_EQ(generate("Role", "NoSuchField", "XX").error().code(), mw::BAD_REQUEST);
 }
 
-TEST_F(Accessor, ValuesExistenceAndLargeReads) {
+TEST_P(Accessor, ValuesExistenceAndLargeReads) {
     std::vector<std::string> inserts;
     for (int i = 0; i < 120; ++i)
         inserts.push_back("insert into SignDay(SignDay,shopno) values('2024-05-01','" + std::to_string(i) + "')");
@@ -191,7 +193,7 @@ TEST_F(Accessor, ValuesExistenceAndLargeReads) {
     grpc::ClientContext ctx;
     mw::LargeReadRequest req;
     req.set_session(client.session());
-    req.set_sql("select shopno,SignDay from SignDay order by rowid");
+    req.set_sql("select shopno,SignDay from SignDay order by shopno");
     req.set_block_size(50);
     auto reader = client.stub().ReadLargeDataset(&ctx, req);
     std::vector<int> blockSizes;

@@ -6,7 +6,7 @@
 namespace quorvel::testing {
 namespace {
 
-class PagingQuery : public ServerTest {
+class PagingQuery : public ServerTestOnEachBackend {
 protected:
     void fill(int rows) {
         std::vector<std::string> inserts;
@@ -24,7 +24,9 @@ protected:
     }
 };
 
-TEST_F(PagingQuery, PagesAndTotals) {
+INSTANTIATE_TEST_SUITE_P(Backends, PagingQuery, kBothBackends, backendName);
+
+TEST_P(PagingQuery, PagesAndTotals) {
     struct Case {
         int rows, page;
         int64_t expectedTotal;
@@ -55,7 +57,8 @@ TEST_F(PagingQuery, PagesAndTotals) {
     }
 }
 
-TEST_F(PagingQuery, TotalsFollowEveryChangeOfTheDataAndOfTheClock) {
+TEST_P(PagingQuery, TotalsFollowEveryChangeOfTheDataAndOfTheClock) {
+    if (onPostgres()) GTEST_SKIP() << "the server's fixed clock reaches only SQLite's functions";
     FixedClock clock(2026, 6, 15, 10, 0);
     fill(10);
     const std::string all = "select number from SignLog order by number";
@@ -96,7 +99,7 @@ TEST_F(PagingQuery, TotalsFollowEveryChangeOfTheDataAndOfTheClock) {
     EXPECT_EQ(totalOf(all, 1), 12);
 }
 
-TEST_F(PagingQuery, ExactMultipleAndEmptyResult) {
+TEST_P(PagingQuery, ExactMultipleAndEmptyResult) {
     fill(100);
     auto last = client.page("select number from SignLog order by number desc", 2, 50);
     EXPECT_EQ(total(last), 100);
@@ -108,7 +111,7 @@ TEST_F(PagingQuery, ExactMultipleAndEmptyResult) {
     EXPECT_EQ(none.results(1).fields_size(), 1);  // fields still describe the empty page
 }
 
-TEST_F(PagingQuery, TheTotalCountsWhatTheSelectGivesWhateverItsOrder) {
+TEST_P(PagingQuery, TheTotalCountsWhatTheSelectGivesWhateverItsOrder) {
     fill(100);
     const std::pair<std::string, int64_t> totals[] = {
         {"select number from SignLog order by number desc", 100},
@@ -124,7 +127,7 @@ TEST_F(PagingQuery, TheTotalCountsWhatTheSelectGivesWhateverItsOrder) {
     }
 }
 
-TEST_F(PagingQuery, PagesFarPastTheEndAreEmpty) {
+TEST_P(PagingQuery, PagesFarPastTheEndAreEmpty) {
     fill(3);
     const std::pair<int64_t, int64_t> pageAndSize[] = {
         {INT64_MAX, 50}, {int64_t{1} << 62, 50}, {INT64_MAX / 50 + 2, 50}, {3, INT64_MAX}, {INT64_MAX, INT64_MAX}};
@@ -138,7 +141,7 @@ TEST_F(PagingQuery, PagesFarPastTheEndAreEmpty) {
               (std::vector<std::string>{"1", "2", "3"}));
 }
 
-TEST_F(PagingQuery, RefusesWhatIsNotOneSelect) {
+TEST_P(PagingQuery, RefusesWhatIsNotOneSelect) {
     fill(1);
     for (const std::string bad : {"delete from SignLog", "select 1; select 2", "select from where"}) {
         const auto reply = client.page(bad, 1, 50);

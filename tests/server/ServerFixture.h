@@ -1,18 +1,41 @@
 #pragma once
-// A fresh server per test and a client signed on as the first operator.
+// A fresh server per test and a client signed on as the first operator; on SQLite,
+// or, for a suite parametrised by the dialect, on each backend (PostgreSQL in a schema
+// of its own in the test database).
+#include "PostgresTestSchema.h"
 #include "TestServer.h"
 #include "WireClient.h"
+#include "sql/Dialect.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <type_traits>
 
 namespace quorvel::testing {
 
-class ServerTest : public ::testing::Test {
+template <class Base = ::testing::Test>
+class ServerTestOn : public Base {
 protected:
-    ServerTest() : client(server.address(), server.taskPort()) {
+    ServerTestOn()
+        : schema(onPostgres() && !testPostgresUrl().empty() ? std::make_unique<PostgresTestSchema>() : nullptr),
+          server([this](server::ServerOptions& options) {
+              if (schema) options.databaseUrl = schema->url();
+          }),
+          client(server.address(), server.taskPort()) {
         client.signOn(TestServer::kAccount, TestServer::kPassword, server.transferKey());
+    }
+
+    void SetUp() override {
+        if (onPostgres() && !schema)
+            GTEST_SKIP() << "no test PostgreSQL database: set QUORVEL_TEST_POSTGRES (scripts/test.sh does)";
+    }
+
+    bool onPostgres() const {
+        if constexpr (std::is_base_of_v<::testing::WithParamInterface<sql::Dialect>, Base>)
+            return this->GetParam() == sql::Dialect::Postgres;
+        else
+            return false;
     }
 
     // Another desk signed on as the same operator.
@@ -27,9 +50,18 @@ protected:
         ASSERT_EQ(reply.error().code(), 0) << sql << ": " << reply.error().text();
     }
 
+    std::unique_ptr<PostgresTestSchema> schema;  // outlives the server
     TestServer server;
     WireClient client;
 };
+
+using ServerTest = ServerTestOn<>;
+using ServerTestOnEachBackend = ServerTestOn<::testing::TestWithParam<sql::Dialect>>;
+
+inline const auto kBothBackends = ::testing::Values(sql::Dialect::Sqlite, sql::Dialect::Postgres);
+inline std::string backendName(const ::testing::TestParamInfo<sql::Dialect>& info) {
+    return info.param == sql::Dialect::Sqlite ? "Sqlite" : "Postgres";
+}
 
 // All values of column col, as text.
 inline std::vector<std::string> column(const mw::Dataset& ds, int col = 0) {

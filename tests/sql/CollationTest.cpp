@@ -77,7 +77,7 @@ TEST(MssqlCollation, EqualityIgnoresCaseAndTrailingBlanks) {
     for (const auto& [a, b] : different) EXPECT_EQ(equal(a, b), "0") << a << b;
 }
 
-class CollatedTables : public testing::Test {
+class CollatedTables : public ::testing::Test {
 protected:
     void SetUp() override {
         db_.execNative(

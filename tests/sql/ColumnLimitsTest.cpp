@@ -17,7 +17,7 @@ struct LimitCase {
 };
 void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.declaredType << " " << c.value; }
 
-class HoldsTo : public testing::TestWithParam<LimitCase> {};
+class HoldsTo : public ::testing::TestWithParam<LimitCase> {};
 
 // One column of the declared type, limited as the server limits its columns; the
 // value is written by insert and by update.
@@ -34,7 +34,7 @@ TEST_P(HoldsTo, WhatTheDeclaredTypeHolds) {
             EXPECT_NO_THROW(db.query(statement)) << statement;
         } else {
             EXPECT_THAT([&] { db.query(statement); },
-                        testing::ThrowsMessage<DatabaseError>(testing::HasSubstr(c.refusal)))
+                        ::testing::ThrowsMessage<DatabaseError>(::testing::HasSubstr(c.refusal)))
                 << statement;
         }
     }
@@ -47,7 +47,7 @@ std::string overflow(const std::string& type) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Integers, HoldsTo,
-                         testing::Values(LimitCase{"INTEGER", "2147483647", ""}, LimitCase{"INT", "-2147483648", ""},
+                         ::testing::Values(LimitCase{"INTEGER", "2147483647", ""}, LimitCase{"INT", "-2147483648", ""},
                                          LimitCase{"INTEGER", "2147483648", overflow("int")},
                                          LimitCase{"INT", "-2147483649", overflow("int")},
                                          LimitCase{"INTEGER", "2147483647.5e3", overflow("int")},
@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(Integers, HoldsTo,
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, HoldsTo,
-    testing::Values(LimitCase{"VARCHAR(3)", "'abc'", ""}, LimitCase{"VARCHAR(3)", "'abcd'", kTruncated},
+    ::testing::Values(LimitCase{"VARCHAR(3)", "'abc'", ""}, LimitCase{"VARCHAR(3)", "'abcd'", kTruncated},
                     LimitCase{"NVARCHAR(2)", "N'会员'", ""}, LimitCase{"NVARCHAR(2)", "N'会员卡'", kTruncated},
                     LimitCase{"CHAR(1)", "'ab'", kTruncated}, LimitCase{"NCHAR(2)", "'abc'", kTruncated},
                     // No width, or MAX: no limit.
@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ColumnLimits, TypesWithoutALimitGetNoTriggers) {
     for (const char* type : {"BIT", "DATETIME TEXT", "IMAGE", "REAL", "NVARCHAR", "TEXT", ""})
-        EXPECT_THAT(columnLimitTriggers("t", "c", type), testing::IsEmpty()) << type;
+        EXPECT_THAT(columnLimitTriggers("t", "c", type), ::testing::IsEmpty()) << type;
 }
 
 TEST(ColumnLimits, NamesWithQuotesStayNames) {
@@ -78,7 +78,7 @@ TEST(ColumnLimits, NamesWithQuotesStayNames) {
     db.execNative("create table \"O'T\"\"x\"(\"c'\"\"d\" VARCHAR(1))");
     for (const std::string& trigger : columnLimitTriggers("O'T\"x", "c'\"d", "VARCHAR(1)")) db.execNative(trigger);
     EXPECT_THAT([&] { db.query("insert into [O'T\"x] values('ab')"); },
-                testing::ThrowsMessage<DatabaseError>(testing::HasSubstr("table 'O'T\"x', column 'c'\"d'")));
+                ::testing::ThrowsMessage<DatabaseError>(::testing::HasSubstr("table 'O'T\"x', column 'c'\"d'")));
     for (const std::string& drop : dropColumnLimitTriggers("O'T\"x", "c'\"d")) db.execNative(drop);
     db.query("insert into [O'T\"x] values('ab')");
 }

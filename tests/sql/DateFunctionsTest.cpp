@@ -34,7 +34,7 @@ TEST_P(DateDiff, CountsBoundariesCrossed) {
 
 INSTANTIATE_TEST_SUITE_P(
     DateFunctions, DateDiff,
-    testing::Combine(kBothBackends, testing::Values(DiffCase{"year", "2023-12-31", "2024-01-01", 1},
+    ::testing::Combine(kBothBackends, ::testing::Values(DiffCase{"year", "2023-12-31", "2024-01-01", 1},
                     DiffCase{"yy", "2024-01-01", "2024-12-31 23:59", 0},
                     DiffCase{"yyyy", "2024-05-01", "2023-05-01", -1}, DiffCase{"month", "2024-01-31", "2024-02-01", 1},
                     DiffCase{"mm", "2023-11-15", "2024-02-14", 3}, DiffCase{"m", "2024-03-01", "2024-03-31 23:59", 0},
@@ -66,7 +66,7 @@ TEST_P(DateAdd, MovesCalendarAndClampsToMonthEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DateFunctions, DateAdd,
-                         testing::Combine(kBothBackends, testing::Values(AddCase{"yy", 1, "2024-02-29", "2025-02-28 00:00:00.000"},
+                         ::testing::Combine(kBothBackends, ::testing::Values(AddCase{"yy", 1, "2024-02-29", "2025-02-28 00:00:00.000"},
                                          AddCase{"year", 4, "2024-02-29", "2028-02-29 00:00:00.000"},
                                          AddCase{"yyyy", -1, "2024-05-10 07:08:09.123", "2023-05-10 07:08:09.123"},
                                          AddCase{"mm", 1, "2024-01-31", "2024-02-29 00:00:00.000"},
@@ -110,7 +110,7 @@ TEST_P(DateFunctions, ReportsSqlServerErrors) {
         {"datediff(ss, '1900-01-01', '2024-01-01')", "overflow"},
     };
     for (const auto& [expression, message] : cases) {
-        EXPECT_THAT([&] { eval(expression); }, testing::ThrowsMessage<DatabaseError>(testing::HasSubstr(message)))
+        EXPECT_THAT([&] { eval(expression); }, ::testing::ThrowsMessage<DatabaseError>(::testing::HasSubstr(message)))
             << expression;
     }
 }
@@ -118,7 +118,7 @@ TEST_P(DateFunctions, ReportsSqlServerErrors) {
 TEST_P(DateFunctions, RejectUnknownDatePartText) {
     // Called directly, bypassing the translator's own check.
     EXPECT_THAT([&] { db().execNative("select datediff('week', '2024-01-01', '2024-02-01')"); },
-                testing::ThrowsMessage<DatabaseError>(testing::HasSubstr("'week' is not a recognized datepart option")));
+                ::testing::ThrowsMessage<DatabaseError>(::testing::HasSubstr("'week' is not a recognized datepart option")));
 }
 
 TEST_P(DateFunctions, GetDateGivesCanonicalLocalTime) {

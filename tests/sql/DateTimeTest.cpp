@@ -8,7 +8,7 @@
 namespace quorvel::sql {
 namespace {
 
-class AcceptedDateTime : public testing::TestWithParam<std::pair<std::string, std::string>> {};
+class AcceptedDateTime : public ::testing::TestWithParam<std::pair<std::string, std::string>> {};
 
 TEST_P(AcceptedDateTime, ParsesToCanonicalForm) {
     const auto& [input, canonical] = GetParam();
@@ -18,7 +18,7 @@ TEST_P(AcceptedDateTime, ParsesToCanonicalForm) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DateTime, AcceptedDateTime,
-                         testing::Values(std::pair{"2024-05-10", "2024-05-10 00:00:00.000"},
+                         ::testing::Values(std::pair{"2024-05-10", "2024-05-10 00:00:00.000"},
                                          std::pair{"2024-05-10 07:08", "2024-05-10 07:08:00.000"},
                                          std::pair{"2024-05-10 07:08:09", "2024-05-10 07:08:09.000"},
                                          std::pair{"2024-05-10 07:08:09.5", "2024-05-10 07:08:09.500"},
@@ -32,12 +32,12 @@ INSTANTIATE_TEST_SUITE_P(DateTime, AcceptedDateTime,
                                          std::pair{" 2024-02-29 ", "2024-02-29 00:00:00.000"},
                                          std::pair{"2024-05-10 00:00:00.000", "2024-05-10 00:00:00.000"}));
 
-class RejectedDateTime : public testing::TestWithParam<std::string> {};
+class RejectedDateTime : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(RejectedDateTime, DoesNotParse) { EXPECT_FALSE(parseDateTime(GetParam())) << GetParam(); }
 
 INSTANTIATE_TEST_SUITE_P(DateTime, RejectedDateTime,
-                         testing::Values("", "abc", "2024", "2024-05", "2024-13-01", "2023-02-29", "2024-04-31",
+                         ::testing::Values("", "abc", "2024", "2024-05", "2024-13-01", "2023-02-29", "2024-04-31",
                                          "2024-00-10", "0000-01-01", "2024-05-10 24:00", "2024-05-10 10:60",
                                          "2024-05-10 10:00:60", "2024-05-10 10", "2024-05-10 10:00:00.1234",
                                          "2024-05-10 10:00:00.", "2024-05/10", "2024-05-10T", "2024-05-10x", "24-05-10",

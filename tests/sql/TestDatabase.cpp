@@ -6,17 +6,8 @@
 #include "sql/DateTime.h"
 #include "sql/Translator.h"
 
-#include <unistd.h>
-
-#include <atomic>
-#include <cstdlib>
 
 namespace quorvel::sql::test {
-
-std::string testPostgresUrl() {
-    const char* url = std::getenv("QUORVEL_TEST_POSTGRES");
-    return url ? url : "";
-}
 
 std::string backendName(const ::testing::TestParamInfo<Dialect>& info) {
     return info.param == Dialect::Sqlite ? "Sqlite" : "Postgres";
@@ -27,26 +18,15 @@ TestDatabase::TestDatabase(Dialect dialect) : dialect_(dialect) {
         db_ = std::make_unique<backend::SqliteConnection>(":memory:");
         return;
     }
-    db_ = std::make_unique<backend::PostgresConnection>(testPostgresUrl());
-    static std::atomic<int> count{0};
-    schema_ = "qv_test_" + std::to_string(::getpid()) + "_" + std::to_string(count++);
-    db_->exec("DROP SCHEMA IF EXISTS " + schema_ + " CASCADE; CREATE SCHEMA " + schema_ + "; SET search_path TO " +
-              schema_);
+    schema_ = std::make_unique<quorvel::testing::PostgresTestSchema>();
+    db_ = std::make_unique<backend::PostgresConnection>(schema_->url());
     db_->exec(backend::postgresFoundation());
     // Plans of a few rows would rather scan: asked whether an index serves, PostgreSQL should say.
     db_->exec("SET enable_seqscan = off");
 }
 
-TestDatabase::~TestDatabase() {
-    if (!schema_.empty()) {
-        try {
-            db_->rollback();
-            db_->exec("DROP SCHEMA " + schema_ + " CASCADE");
-        } catch (const DatabaseError&) {
-            // a leftover schema is harmless in a throwaway database
-        }
-    }
-}
+// The connection ends before its schema is dropped.
+TestDatabase::~TestDatabase() { db_.reset(); }
 
 void TestDatabase::execNative(std::string_view text) { db_->exec(std::string(text)); }
 

@@ -2,6 +2,7 @@
 // A database of either backend, prepared the way the server prepares its connections,
 // for the translator's tests: SQLite in memory, or a schema of its own in the test
 // PostgreSQL database (QUORVEL_TEST_POSTGRES), dropped at the end.
+#include "PostgresTestSchema.h"
 #include "backend/BackendConnection.h"
 #include "sql/Dialect.h"
 
@@ -45,12 +46,11 @@ private:
     std::vector<Row> run(const std::string& statement);
 
     Dialect dialect_;
+    std::unique_ptr<quorvel::testing::PostgresTestSchema> schema_;  // PostgreSQL's: outlives the connection
     std::unique_ptr<backend::BackendConnection> db_;
-    std::string schema_;  // PostgreSQL's schema of this database
 };
 
-// The URL of the test PostgreSQL database; empty when none is given.
-std::string testPostgresUrl();
+using quorvel::testing::testPostgresUrl;
 
 inline Dialect dialectOf(Dialect dialect) { return dialect; }
 template <class Case>

@@ -27,7 +27,7 @@ struct TokenCase {
 };
 void PrintTo(const TokenCase& c, std::ostream* os) { *os << c.input; }
 
-class TokenizerCases : public testing::TestWithParam<TokenCase> {};
+class TokenizerCases : public ::testing::TestWithParam<TokenCase> {};
 
 TEST_P(TokenizerCases, ProducesKindsAndDecodedValues) {
     EXPECT_EQ(kindsAndValues(GetParam().input), GetParam().expected);
@@ -36,7 +36,7 @@ TEST_P(TokenizerCases, ProducesKindsAndDecodedValues) {
 using K = TokenKind;
 INSTANTIATE_TEST_SUITE_P(
     Tokenizer, TokenizerCases,
-    testing::Values(
+    ::testing::Values(
         TokenCase{"'O''Brien'", {{K::String, "O'Brien"}}}, TokenCase{"N'张三'", {{K::NString, "张三"}}},
         TokenCase{"n'x'", {{K::NString, "x"}}},
         // N followed by a blank is a name, not a prefix.
@@ -94,16 +94,16 @@ TEST(Tokenizer, KeywordMatchingIgnoresCaseButNotQuoting) {
     EXPECT_FALSE(tokens[1].isWord("SELECT"));
 }
 
-class MalformedText : public testing::TestWithParam<std::pair<std::string, std::string>> {};
+class MalformedText : public ::testing::TestWithParam<std::pair<std::string, std::string>> {};
 
 TEST_P(MalformedText, ThrowsTranslateErrorNamingTheProblem) {
     const auto& [input, problem] = GetParam();
-    EXPECT_THAT([&] { tokenize(input); }, testing::ThrowsMessage<TranslateError>(testing::HasSubstr(problem)));
+    EXPECT_THAT([&] { tokenize(input); }, ::testing::ThrowsMessage<TranslateError>(::testing::HasSubstr(problem)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Tokenizer, MalformedText,
-    testing::Values(std::pair{"select 'abc", "unterminated string"}, std::pair{"select 'it''s", "unterminated string"},
+    ::testing::Values(std::pair{"select 'abc", "unterminated string"}, std::pair{"select 'it''s", "unterminated string"},
                     std::pair{"select N'abc", "unterminated string"}, std::pair{"select [abc", "unterminated [name]"},
                     std::pair{"select \"abc", "unterminated \"name\""},
                     std::pair{"select 1 /* a /* b */", "unterminated /* comment"},

@@ -28,7 +28,7 @@ struct Verdict {
 };
 void PrintTo(const Verdict& v, std::ostream* os) { *os << v.input; }
 
-class Judges : public testing::TestWithParam<Verdict> {};
+class Judges : public ::testing::TestWithParam<Verdict> {};
 
 TEST_P(Judges, ATranslationByWhatSqliteMakesOfIt) {
     TranslationCheck check;
@@ -43,7 +43,7 @@ TEST_P(Judges, ATranslationByWhatSqliteMakesOfIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Translations, Judges,
-    testing::Values(
+    ::testing::Values(
         Verdict{"select Name from Employee", {"select Name from Employee"}, ""},
         // SQLite not knowing a name is no fault.
         Verdict{"select top 1 Name from Employee", {"select Name from Employee LIMIT 1"}, ""},

@@ -30,16 +30,16 @@ struct LimitCase {
 };
 void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.what; }
 
-class RefusesBeyondLimits : public testing::TestWithParam<LimitCase> {};
+class RefusesBeyondLimits : public ::testing::TestWithParam<LimitCase> {};
 
 TEST_P(RefusesBeyondLimits, WithAnErrorNamingTheLimit) {
     EXPECT_THAT([] { translate(GetParam().input); },
-                testing::ThrowsMessage<TranslateError>(testing::HasSubstr(GetParam().named)));
+                ::testing::ThrowsMessage<TranslateError>(::testing::HasSubstr(GetParam().named)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Network, RefusesBeyondLimits,
-    testing::Values(
+    ::testing::Values(
         LimitCase{"one level too deep", nestedParentheses(kMaxSqlNesting + 1), "nested deeper than 64 levels"},
         LimitCase{"calls one level too deep", nestedCalls(kMaxSqlNesting + 1), "nested deeper than 64 levels"},
         // Deep enough to overflow a thread's stack if each level were walked by recursion.

@@ -24,7 +24,7 @@ Statements then(Statements first, const Statements& more) {
     return first;
 }
 
-class TranslatesTo : public testing::TestWithParam<TranslationCase> {};
+class TranslatesTo : public ::testing::TestWithParam<TranslationCase> {};
 
 TEST_P(TranslatesTo, ProducesExpectedSqlite) {
     EXPECT_EQ(translate(GetParam().input).statements, GetParam().expected);
@@ -32,7 +32,7 @@ TEST_P(TranslatesTo, ProducesExpectedSqlite) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rewrites, TranslatesTo,
-    testing::Values(
+    ::testing::Values(
         TranslationCase{"select [Card Id], [a\"b] from [Employee] where Name = N'张三'",
                         {"select \"Card Id\", \"a\"\"b\" from \"Employee\" where Name = '张三'"}},
         TranslationCase{"select isnull(Point,0) from Employee where Name is null or Name isnull",
@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     Top, TranslatesTo,
-    testing::Values(TranslationCase{"select top 1 CreateTime from SignLog where Cardid='x' order by Id desc",
+    ::testing::Values(TranslationCase{"select top 1 CreateTime from SignLog where Cardid='x' order by Id desc",
                                     {"select CreateTime from SignLog where Cardid='x' order by Id desc LIMIT 1"}},
                     TranslationCase{"SELECT DISTINCT TOP (5) a FROM t", {"SELECT DISTINCT a FROM t LIMIT 5"}},
                     TranslationCase{"select * from (select top 3 Id from t order by Id desc) as d order by Id",
@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     Statements, TranslatesTo,
-    testing::Values(TranslationCase{"insert into t values(';'); delete from t where (a=1);;",
+    ::testing::Values(TranslationCase{"insert into t values(';'); delete from t where (a=1);;",
                                     {"insert into t values(';')", "delete from t where (a=1)"}},
                     TranslationCase{"  -- only a comment\n", {}},
                     TranslationCase{"truncate table [SignLog]",
@@ -91,16 +91,16 @@ struct RejectionCase {
 };
 void PrintTo(const RejectionCase& c, std::ostream* os) { *os << c.input; }
 
-class Rejects : public testing::TestWithParam<RejectionCase> {};
+class Rejects : public ::testing::TestWithParam<RejectionCase> {};
 
 TEST_P(Rejects, ThrowsTranslateErrorNamingTheConstruct) {
     EXPECT_THAT([] { translate(GetParam().input); },
-                testing::ThrowsMessage<TranslateError>(testing::HasSubstr(GetParam().named)));
+                ::testing::ThrowsMessage<TranslateError>(::testing::HasSubstr(GetParam().named)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Unsupported, Rejects,
-    testing::Values(RejectionCase{"select convert(varchar(10), getdate(), 120)", "unsupported SQL construct: CONVERT"},
+    ::testing::Values(RejectionCase{"select convert(varchar(10), getdate(), 120)", "unsupported SQL construct: CONVERT"},
                     RejectionCase{"select cast(Birthday as datetime) from e", "CAST AS DATETIME"},
                     RejectionCase{"select cast(Point as decimal(10,2)) from e", "CAST AS DECIMAL"},
                     RejectionCase{"select * into Backup from Employee", "SELECT ... INTO"},
@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RejectionCase{"truncate table a, b", "TRUNCATE TABLE"}));
 
 INSTANTIATE_TEST_SUITE_P(Malformed, Rejects,
-                         testing::Values(RejectionCase{"select * from t where name = 'abc",
+                         ::testing::Values(RejectionCase{"select * from t where name = 'abc",
                                                        "unterminated string literal"},
                                          RejectionCase{"select * from (select a from t", "missing ')'"},
                                          RejectionCase{"select a) from t", "unexpected ')'"},
