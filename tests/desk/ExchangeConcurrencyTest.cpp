@@ -1,7 +1,7 @@
 // Desks exchanging at the same moment, each over its own connection: the stock,
-// the points and the once-per-card rule hold whoever comes first.
+// the points and the once-per-card rule hold whoever comes first, at whichever server.
 #include "DeskConnection.h"
-#include "TestServer.h"
+#include "ServersOfOneDatabase.h"
 #include "WireClient.h"
 
 #include "data/DbAccessor.h"
@@ -19,13 +19,17 @@ namespace {
 
 constexpr int kDesks = 8;
 
-class ExchangeConcurrency : public ::testing::Test {
+class ExchangeConcurrency : public ServersOfOneDatabase {
 protected:
-    ExchangeConcurrency() : admin(server.address(), server.taskPort()) {
-        admin.signOn("zq001", "test-pass", server.transferKey());
+    void SetUp() override {
+        ServersOfOneDatabase::SetUp();
+        if (IsSkipped()) return;
+        admin_ = std::make_unique<quorvel::testing::WireClient>(server().address(), server().taskPort());
+        admin_->signOn("zq001", "test-pass", server().transferKey());
     }
+    quorvel::testing::WireClient& admin() { return *admin_; }
 
-    void sql(const std::vector<std::string>& statements) { ASSERT_EQ(admin.batch(statements).error().code(), 0); }
+    void sql(const std::vector<std::string>& statements) { ASSERT_EQ(admin().batch(statements).error().code(), 0); }
 
     // Every desk connects, then all send `request(desk)` at once; the outcomes counted.
     std::map<GiftExchangeOutcome, int> race(const std::function<GiftExchangeRequest(int)>& request) {
@@ -36,7 +40,7 @@ protected:
         for (int d = 0; d < kDesks; ++d) {
             desks.emplace_back([&, d] {
                 TUserConnection connection;
-                const bool up = ConnectDesk(connection, server);
+                const bool up = ConnectDesk(connection, server(d));
                 connected.arrive_and_wait();
                 GiftExchangeResult result;
                 if (up) {
@@ -53,15 +57,15 @@ protected:
         return outcomes;
     }
 
-    quorvel::testing::TestServer server;
-    quorvel::testing::WireClient admin;
+    std::unique_ptr<quorvel::testing::WireClient> admin_;
 };
+INSTANTIATE_TEST_SUITE_P(Backends, ExchangeConcurrency, kServerSetups, serverSetupName);
 
 GiftExchangeRequest Request(int member, const std::string& code, int points) {
     return {QString("M%1").arg(member), "01", QString::fromStdString(code), QStringLiteral("礼品"), points};
 }
 
-TEST_F(ExchangeConcurrency, TheLastGiftsGoToAsManyDesksAsThereAreGifts) {
+TEST_P(ExchangeConcurrency, TheLastGiftsGoToAsManyDesksAsThereAreGifts) {
     std::vector<std::string> rows{
         "insert into ExchangGift(GiftCode,GiftName,Point,Number,ExchangNum,ShopNo) values('G',"
         "'礼品',10,3,0,'01')",
@@ -75,13 +79,13 @@ TEST_F(ExchangeConcurrency, TheLastGiftsGoToAsManyDesksAsThereAreGifts) {
     auto outcomes = race([](int desk) { return Request(desk, "G", 10); });
     EXPECT_EQ(outcomes[GiftExchangeOutcome::Written], 3);
     EXPECT_EQ(outcomes[GiftExchangeOutcome::OutOfStock], kDesks - 3);
-    EXPECT_EQ(admin.scalar("select min(Number) from ExchangGift"), "0");
-    EXPECT_EQ(admin.scalar("select sum(Number) from ExchangGift"), "0");
-    EXPECT_EQ(admin.scalar("select count(*) from ExchangLog"), "3");
-    EXPECT_EQ(admin.scalar("select count(*) from Employee where Point=90"), "3");
+    EXPECT_EQ(admin().scalar("select min(Number) from ExchangGift"), "0");
+    EXPECT_EQ(admin().scalar("select sum(Number) from ExchangGift"), "0");
+    EXPECT_EQ(admin().scalar("select count(*) from ExchangLog"), "3");
+    EXPECT_EQ(admin().scalar("select count(*) from Employee where Point=90"), "3");
 }
 
-TEST_F(ExchangeConcurrency, OneMemberAtManyDesks) {
+TEST_P(ExchangeConcurrency, OneMemberAtManyDesks) {
     std::vector<std::string> rows{
         "insert into Employee(CardId,Name,DepId,LevelID,ShopNo,Point) values('M0','会员',1,1,'01',100)"};
     for (int g = 0; g < kDesks; ++g)
@@ -92,14 +96,14 @@ TEST_F(ExchangeConcurrency, OneMemberAtManyDesks) {
     auto once = race([](int) { return Request(0, "G0", 1); });
     EXPECT_EQ(once[GiftExchangeOutcome::Written], 1);
     EXPECT_EQ(once[GiftExchangeOutcome::ExchangedBefore], kDesks - 1);
-    EXPECT_EQ(admin.scalar("select Number from ExchangGift where GiftCode='G0'"), "8");
+    EXPECT_EQ(admin().scalar("select Number from ExchangGift where GiftCode='G0'"), "8");
 
     // Different gifts from every desk: as many as the 99 points left pay for, never below zero.
     auto spent = race([](int desk) { return Request(0, "G" + std::to_string(desk), 30); });
     EXPECT_EQ(spent[GiftExchangeOutcome::Written], 3);
     EXPECT_EQ(spent[GiftExchangeOutcome::PointsShort] + spent[GiftExchangeOutcome::ExchangedBefore], kDesks - 3);
-    EXPECT_EQ(admin.scalar("select Point from Employee where CardId='M0'"), "9");
-    EXPECT_EQ(admin.scalar("select count(*) from ExchangLog"), "4");
+    EXPECT_EQ(admin().scalar("select Point from Employee where CardId='M0'"), "9");
+    EXPECT_EQ(admin().scalar("select count(*) from ExchangLog"), "4");
 }
 
 // On a backend whose transactions do not hold the write lock from their start, another
@@ -107,7 +111,7 @@ TEST_F(ExchangeConcurrency, OneMemberAtManyDesks) {
 // then change no row, and the writer reports what ran out, for its transaction to be
 // rolled back. Here that desk's write goes through the same transaction, since SQLite's
 // lock keeps every other desk out of the window.
-TEST_F(ExchangeConcurrency, AGuardedUpdateThatFindsNoRowFailsTheWrite) {
+TEST_P(ExchangeConcurrency, AGuardedUpdateThatFindsNoRowFailsTheWrite) {
     sql({"insert into ExchangGift(GiftCode,GiftName,Point,Number,ExchangNum,ShopNo) values('G','礼品',10,1,0,'01')",
          "insert into ExchangGift(GiftCode,GiftName,Point,Number,ExchangNum,ShopNo) values('H','礼品',10,5,0,'01')",
          "insert into Employee(CardId,Name,DepId,LevelID,ShopNo,Point) values('M0','会员',1,1,'01',15)",
@@ -125,7 +129,7 @@ TEST_F(ExchangeConcurrency, AGuardedUpdateThatFindsNoRowFailsTheWrite) {
          GiftExchangeOutcome::PointsShort},
     };
     TUserConnection connection;
-    ASSERT_TRUE(ConnectDesk(connection, server));
+    ASSERT_TRUE(ConnectDesk(connection, server()));
     TDBAccessor dba;
     dba.UserConn = &connection;
     for (const Case& c : cases) {
@@ -135,16 +139,16 @@ TEST_F(ExchangeConcurrency, AGuardedUpdateThatFindsNoRowFailsTheWrite) {
         EXPECT_EQ(WriteExchangeRows(dba, c.request), c.outcome) << c.what;
         ASSERT_TRUE(dba.RollbackTrans()) << c.what;
     }
-    EXPECT_EQ(admin.scalar("select count(*) from ExchangLog"), "0");
-    EXPECT_EQ(admin.scalar("select sum(Point) from Employee"), "30");
-    EXPECT_EQ(admin.scalar("select Number from ExchangGift where GiftCode='G'"), "1");
+    EXPECT_EQ(admin().scalar("select count(*) from ExchangLog"), "0");
+    EXPECT_EQ(admin().scalar("select sum(Point) from Employee"), "30");
+    EXPECT_EQ(admin().scalar("select Number from ExchangGift where GiftCode='G'"), "1");
 
     // Nothing changed meanwhile: the same write goes through.
     ASSERT_TRUE(dba.BeginTrans());
     EXPECT_EQ(WriteExchangeRows(dba, Request(0, "G", 10)), GiftExchangeOutcome::Written);
     ASSERT_TRUE(dba.CommitTrans());
-    EXPECT_EQ(admin.scalar("select Number from ExchangGift where GiftCode='G'"), "0");
-    EXPECT_EQ(admin.scalar("select Point from Employee where CardId='M0'"), "5");
+    EXPECT_EQ(admin().scalar("select Number from ExchangGift where GiftCode='G'"), "0");
+    EXPECT_EQ(admin().scalar("select Point from Employee where CardId='M0'"), "5");
     connection.Disconnect();
 }
 

@@ -1,7 +1,8 @@
 // Many desks of one branch signing in at once: serial numbers stay unique and
-// gapless, counts and points stay exact.
+// gapless, counts and points stay exact; on SQLite, and on PostgreSQL with one server
+// or two servers sharing the database, eight desks at each.
 #include "DeskConnection.h"
-#include "TestServer.h"
+#include "ServersOfOneDatabase.h"
 #include "WireClient.h"
 
 #include "data/DbAccessor.h"
@@ -16,11 +17,14 @@
 
 namespace {
 
-TEST(SignInConcurrency, EightDesksOfOneBranch) {
-    constexpr int kDesks = 8, kEach = 50, kPoints = 3;
-    quorvel::testing::TestServer server;
-    quorvel::testing::WireClient admin(server.address(), server.taskPort());
-    admin.signOn("zq001", "test-pass", server.transferKey());
+class SignInConcurrency : public ServersOfOneDatabase {};
+INSTANTIATE_TEST_SUITE_P(Backends, SignInConcurrency, kServerSetups, serverSetupName);
+
+TEST_P(SignInConcurrency, EightDesksAtEachServerOfOneBranch) {
+    constexpr int kDesksPerServer = 8, kEach = 50, kPoints = 3;
+    const int kDesks = kDesksPerServer * serverCount();
+    quorvel::testing::WireClient admin(server().address(), server().taskPort());
+    admin.signOn("zq001", "test-pass", server().transferKey());
     std::vector<std::string> members;
     for (int i = 0; i < kDesks * kEach; ++i)
         members.push_back("insert into Employee(CardId,Name,DepId,LevelID,ShopNo) values('M" + std::to_string(i) +
@@ -39,7 +43,7 @@ TEST(SignInConcurrency, EightDesksOfOneBranch) {
     for (int d = 0; d < kDesks; ++d) {
         desks.emplace_back([&, d] {
             TUserConnection connection;
-            if (!ConnectDesk(connection, server)) {
+            if (!ConnectDesk(connection, server(d))) {
                 failures += kEach;
                 return;
             }
