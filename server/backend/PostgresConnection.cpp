@@ -147,9 +147,8 @@ void PostgresConnection::exec(const std::string& text) {
 }
 
 void PostgresConnection::beginWrite() {
-    run("BEGIN ISOLATION LEVEL READ COMMITTED");
     try {
-        run(kWriterLock);
+        run(std::string("BEGIN ISOLATION LEVEL READ COMMITTED; ") + kWriterLock);
     } catch (...) {
         rollback();
         throw;

@@ -133,7 +133,10 @@ int64_t Connection::executeAsClient(const std::string& sqlServerText) {
             if (stmt.writes()) changed = stmt.changes();
         }
     };
-    if (statements.size() == 1)
+    // Several statements are one unit. On PostgreSQL every write is one, so that it takes
+    // the writer lock as SQLite's writes take theirs, and inside a transaction a failed
+    // statement undoes only itself, as on SQLite and SQL Server.
+    if (statements.size() == 1 && dialect() == sql::Dialect::Sqlite)
         run();
     else
         atomically(run);

@@ -62,9 +62,10 @@ TEST(SignOn, CallsWithoutLiveSessionAreRefused) {
     EXPECT_EQ(client.scalar("select count(*) as num from Operator"), "1");
 }
 
-class SessionEndTest : public ServerTest {};
+class SessionEndTest : public ServerTestOnEachBackend {};
+INSTANTIATE_TEST_SUITE_P(Backends, SessionEndTest, kBothBackends, backendName);
 
-TEST_F(SessionEndTest, DisconnectRollsBackOpenTransaction) {
+TEST_P(SessionEndTest, DisconnectRollsBackOpenTransaction) {
     ASSERT_EQ(client.call(&mw::Task::Stub::BeginTrans).error().code(), 0);
     run("insert into SignDay(SignDay,shopno) values('2024-05-01','00')");
     client.call(&mw::Task::Stub::Disconnect);
@@ -72,7 +73,7 @@ TEST_F(SessionEndTest, DisconnectRollsBackOpenTransaction) {
     EXPECT_EQ(desk->scalar("select count(*) from SignDay"), "0");
 }
 
-TEST_F(SessionEndTest, VanishedDeskLosesSessionAndTransaction) {
+TEST_P(SessionEndTest, VanishedDeskLosesSessionAndTransaction) {
     ASSERT_EQ(client.call(&mw::Task::Stub::BeginTrans).error().code(), 0);
     run("insert into SignDay(SignDay,shopno) values('2024-05-01','00')");
     {
@@ -97,7 +98,7 @@ TEST_F(SessionEndTest, VanishedDeskLosesSessionAndTransaction) {
     EXPECT_EQ(client.read("select 1").error().code(), mw::NO_SESSION);
 }
 
-TEST_F(SessionEndTest, BoundRoleAndTransactionCallsNeedOrder) {
+TEST_P(SessionEndTest, BoundRoleAndTransactionCallsNeedOrder) {
     mw::BindRoleRequest bind;
     bind.set_session(client.session());
     bind.set_role_id("00");
