@@ -45,8 +45,8 @@ void report(const char* name, const bench::Figures& server, const bench::Figures
                 name, server.p50, server.p99, direct.p50, direct.p99, server.p50 / direct.p50);
 }
 
-std::string translatedOne(const std::string& sqlServerText) {
-    auto t = sql::translate(sqlServerText);
+std::string translatedOne(const server::Connection& direct, const std::string& sqlServerText) {
+    auto t = sql::translate(sqlServerText, direct.dialect());
     bench::check(t.statements.size() == 1, "expected one statement: " + sqlServerText);
     return t.statements.front();
 }
@@ -54,12 +54,15 @@ std::string translatedOne(const std::string& sqlServerText) {
 
 }  // namespace
 
+// Arguments: [--postgres URL] [members] [sign-ins]
 int main(int argc, char** argv) {
+    bench::BenchDatabase database(argc, argv);
     const int members = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int signIns = argc > 2 ? std::atoi(argv[2]) : 1000000;
-    testing::TestServer server;
-    auto directHeld = server::openConnection({server.dataDir() / "quorvel.db"});
+    testing::TestServer& server = database.server();
+    auto directHeld = database.direct();
     server::Connection& direct = *directHeld;
+    std::printf("on %s\n", database.onPostgres() ? "PostgreSQL" : "SQLite");
     bench::populateSignIns(direct, members, signIns);
 
     testing::WireClient desk(server.address(), server.taskPort());
@@ -78,9 +81,9 @@ int main(int argc, char** argv) {
     const auto [signServer, signDirect] = measurePair(
         signRuns, [&](int i) { bench::check(desk.batch(batchFor(2 * i)).error().code() == 0, "sign-in batch failed"); },
         [&](int i) {
-            direct.exec("BEGIN IMMEDIATE");
-            for (const auto& s : batchFor(2 * i + 1)) direct.exec(translatedOne(s));
-            direct.exec("COMMIT");
+            direct.beginWrite();
+            for (const auto& s : batchFor(2 * i + 1)) direct.exec(translatedOne(direct, s));
+            direct.commit();
         });
     report("sign-in batch", signServer, signDirect);
 

@@ -71,7 +71,7 @@ std::vector<std::string> attemptStatements(const QString& c, int serial) {
 
 void runDirect(quorvel::server::Connection& db, const std::vector<std::string>& statements) {
     auto run = [&](const std::string& text) {
-        for (const auto& t : quorvel::sql::translate(text).statements) {
+        for (const auto& t : quorvel::sql::translate(text, db.dialect()).statements) {
             quorvel::server::Statement stmt(db, t);
             while (stmt.step()) {
                 for (int c = 0; c < stmt.columnCount(); ++c) stmt.text(c);
@@ -79,26 +79,35 @@ void runDirect(quorvel::server::Connection& db, const std::vector<std::string>& 
         }
     };
     for (size_t i = 0; i < 3; ++i) run(statements[i]);
-    db.exec("BEGIN IMMEDIATE");
+    db.beginWrite();
     for (size_t i = 3; i < 6; ++i) run(statements[i]);
-    db.exec("COMMIT");
+    db.commit();
     for (size_t i = 6; i < statements.size(); ++i) run(statements[i]);
 }
 
 }  // namespace
 
+// Arguments: [--postgres URL]
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    quorvel::bench::BenchDatabase database(argc, argv);
     QApplication app(argc, argv);
-    quorvel::testing::TestServer server;
+    quorvel::testing::TestServer& server = database.server();
+    std::printf("on %s\n", database.onPostgres() ? "PostgreSQL" : "SQLite");
     {
-        auto dbHeld = quorvel::server::openConnection({server.dataDir() / "quorvel.db"});
+        auto dbHeld = database.direct();
         quorvel::server::Connection& db = *dbHeld;
-        db.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<" + std::to_string(kMembers) +
-                ") INSERT INTO Employee(CardId,CardFaceNo,Name,Mobile,Sex,Birthday,DepId,LevelID,ShopNo,CreateTime) SELECT "
-                "printf('S%06d',i),printf('F%06d',i),'会员'||i,printf('139%08d',i),'男','1990-01-01',1,1,'00',"
-                // Members of a year's standing: their sign-in rate counts the whole day window.
-                "strftime('%Y-%m-%d 09:00:00.000','now','localtime','-1 year') FROM n");
+        // Members of a year's standing: their sign-in rate counts the whole day window.
+        if (db.dialect() == quorvel::sql::Dialect::Sqlite)
+            db.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<" + std::to_string(kMembers) +
+                    ") INSERT INTO Employee(CardId,CardFaceNo,Name,Mobile,Sex,Birthday,DepId,LevelID,ShopNo,CreateTime) "
+                    "SELECT printf('S%06d',i),printf('F%06d',i),'会员'||i,printf('139%08d',i),'男','1990-01-01',1,1,'00',"
+                    "strftime('%Y-%m-%d 09:00:00.000','now','localtime','-1 year') FROM n");
+        else
+            db.exec("INSERT INTO Employee(CardId,CardFaceNo,Name,Mobile,Sex,Birthday,DepId,LevelID,ShopNo,CreateTime) "
+                    "SELECT 'S'||lpad(i::text,6,'0'),'F'||lpad(i::text,6,'0'),'会员'||i,'139'||lpad(i::text,8,'0'),"
+                    "'男','1990-01-01',1,1,'00',date_trunc('day', localtimestamp - interval '1 year') + interval '9 hours' "
+                    "FROM generate_series(1," + std::to_string(kMembers) + ") i");
         db.exec("INSERT INTO SignDay(SignDay,shopno) VALUES('" +
                 QDate::currentDate().toString("yyyy-MM-dd").toStdString() + "','00')");
         // The tables the benchmark fills: the password table is closed to everything but the password code.
@@ -120,7 +129,7 @@ int main(int argc, char** argv) {
     desk.show();
     QCoreApplication::processEvents();
 
-    auto directHeld = quorvel::server::openConnection({server.dataDir() / "quorvel.db"});
+    auto directHeld = database.direct();
     quorvel::server::Connection& direct = *directHeld;
     // The attempt's statements alone through the accessor, as the window sends them.
     auto throughAccessor = [&](TDBAccessor& dba, const QString& c) {

@@ -4,6 +4,7 @@
 #include "core/ServerSecrets.h"
 #include "core/SessionTriggers.h"
 #include "core/Statement.h"
+#include "sql/StatementKind.h"
 #include "sql/Translator.h"
 
 #include <algorithm>
@@ -176,7 +177,10 @@ void Connection::queryAsClient(const std::string& sqlServerText, int blockSize,
                         "a read takes exactly one select; send other statements as commands or a batch");
     Statement stmt(*this, statements.front());
     // Statements that return columns are reads even when they begin with WITH or PRAGMA.
-    if (stmt.columnCount() == 0) throw CallError(mw::BAD_REQUEST, "the statement returns no result set");
+    // PostgreSQL answers that only in a round trip of its own, which a select need not take.
+    const bool surelyRead = dialect() == sql::Dialect::Postgres && sql::isSelectStatement(sqlServerText);
+    if (!surelyRead && stmt.columnCount() == 0)
+        throw CallError(mw::BAD_REQUEST, "the statement returns no result set");
     mw::Dataset header;  // fields only; the first block carries them to the client
     mw::Dataset block;
     ReplySize size;

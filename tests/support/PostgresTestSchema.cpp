@@ -15,8 +15,8 @@ std::string testPostgresUrl() {
     return url ? url : "";
 }
 
-PostgresTestSchema::PostgresTestSchema() {
-    const std::string base = testPostgresUrl();
+PostgresTestSchema::PostgresTestSchema(std::string url) : base_(std::move(url)) {
+    const std::string& base = base_;
     if (base.empty()) throw std::runtime_error("no test PostgreSQL database: QUORVEL_TEST_POSTGRES is not set");
     static std::atomic<int> count{0};
     name_ = "qv_test_" + std::to_string(::getpid()) + "_" + std::to_string(count++);
@@ -26,7 +26,7 @@ PostgresTestSchema::PostgresTestSchema() {
 
 PostgresTestSchema::~PostgresTestSchema() {
     try {
-        backend::PostgresConnection(testPostgresUrl()).exec("DROP SCHEMA " + name_ + " CASCADE");
+        backend::PostgresConnection(base_).exec("DROP SCHEMA " + name_ + " CASCADE");
     } catch (const backend::DatabaseError&) {
         // a leftover schema is harmless in a throwaway database
     }

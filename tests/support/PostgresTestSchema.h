@@ -10,8 +10,9 @@ std::string testPostgresUrl();
 
 class PostgresTestSchema {
 public:
-    // Throws std::runtime_error when no test database is given or it cannot be reached.
-    PostgresTestSchema();
+    // In the database at `url`, by default the test database. Throws std::runtime_error
+    // when no database is given, and backend::DatabaseError when it cannot be reached.
+    explicit PostgresTestSchema(std::string url = testPostgresUrl());
     ~PostgresTestSchema();
     PostgresTestSchema(const PostgresTestSchema&) = delete;
     PostgresTestSchema& operator=(const PostgresTestSchema&) = delete;
@@ -20,6 +21,7 @@ public:
     const std::string& url() const { return url_; }
 
 private:
+    std::string base_;
     std::string name_;
     std::string url_;
 };
