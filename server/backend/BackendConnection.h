@@ -50,6 +50,9 @@ public:
     // has none, and then nothing may be kept across data versions.
     virtual std::optional<uint64_t> dataVersion() = 0;
 
+    // False once the connection is lost for good (a database server that went away).
+    virtual bool usable() const { return true; }
+
     // The SQLite handle of an SQLite connection (its authorizer, functions, online backup); nullptr otherwise.
     virtual sqlite3* sqliteHandle() const { return nullptr; }
 };

@@ -31,6 +31,7 @@ public:
     bool inTransaction() const override;
     void setStopCheck(std::function<bool()> check) override { stopCheck_ = std::move(check); }
     std::optional<uint64_t> dataVersion() override { return std::nullopt; }
+    bool usable() const override { return PQstatus(conn_) == CONNECTION_OK; }
 
     PGconn* handle() const { return conn_; }
     // What a table's column is declared as, where a server's domain says more than the

@@ -40,6 +40,8 @@ void Database::release(std::unique_ptr<Connection> connection) {
     connection->setStopCheck({});
     connection->actFor(nullptr);
     connection->rollback();
+    // A lost connection is not kept: the next call opens a new one.
+    if (!connection->backend().usable()) return;
     std::lock_guard lock(mutex_);
     if (idle_.size() < kMaxIdle) idle_.push_back(std::move(connection));
 }

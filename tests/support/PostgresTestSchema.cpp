@@ -21,7 +21,8 @@ PostgresTestSchema::PostgresTestSchema(std::string url) : base_(std::move(url)) 
     static std::atomic<int> count{0};
     name_ = "qv_test_" + std::to_string(::getpid()) + "_" + std::to_string(count++);
     backend::PostgresConnection(base).exec("DROP SCHEMA IF EXISTS " + name_ + " CASCADE; CREATE SCHEMA " + name_);
-    url_ = base + (base.find('?') == std::string::npos ? "?" : "&") + "options=-csearch_path%3D" + name_;
+    url_ = base + (base.find('?') == std::string::npos ? "?" : "&") + "options=-csearch_path%3D" + name_ +
+           "&application_name=" + name_;
 }
 
 PostgresTestSchema::~PostgresTestSchema() {

@@ -17,6 +17,8 @@ public:
     PostgresTestSchema(const PostgresTestSchema&) = delete;
     PostgresTestSchema& operator=(const PostgresTestSchema&) = delete;
 
+    // The schema's name, which is also the application name of every connection made with url().
+    const std::string& name() const { return name_; }
     // The test database's URL with this schema first on every connection's search path.
     const std::string& url() const { return url_; }
 
