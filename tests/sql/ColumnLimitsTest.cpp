@@ -19,6 +19,24 @@ void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.declaredType << " 
 
 class HoldsTo : public ::testing::TestWithParam<LimitCase> {};
 
+// PostgreSQL holds columns to their types itself: a custom text column to its width,
+// an integer to its range, refused in SQL Server's words.
+class PostgresHoldsTo : public OnEachBackend<> {};
+INSTANTIATE_TEST_SUITE_P(Backends, PostgresHoldsTo, ::testing::Values(Dialect::Postgres), backendName);
+
+TEST_P(PostgresHoldsTo, TextWidthAndIntegerRangeInSqlServersWords) {
+    db().execNative("create table Kinds(Id integer primary key, N integer)");
+    db().query("Alter Table Kinds Add V Varchar(3)");
+    EXPECT_NO_THROW(db().query("insert into Kinds(Id, N, V) values(1, 2147483647, 'abc')"));
+    EXPECT_THAT([&] { db().query("insert into Kinds(Id, V) values(2, 'abcd')"); },
+                ::testing::ThrowsMessage<DatabaseError>(::testing::HasSubstr("String or binary data would be truncated")));
+    EXPECT_THAT([&] { db().query("update Kinds set V = 'wxyz'"); },
+                ::testing::ThrowsMessage<DatabaseError>(::testing::HasSubstr("String or binary data would be truncated")));
+    EXPECT_THAT([&] { db().query("update Kinds set N = N + 1"); },
+                ::testing::ThrowsMessage<DatabaseError>(::testing::HasSubstr("Arithmetic overflow")));
+    EXPECT_EQ(db().query("select N, V from Kinds"), (std::vector<Row>{{"2147483647", "abc"}}));
+}
+
 // One column of the declared type, limited as the server limits its columns; the
 // value is written by insert and by update.
 TEST_P(HoldsTo, WhatTheDeclaredTypeHolds) {
