@@ -133,17 +133,20 @@ std::string PostgresConnection::run(const std::string& text) {
             if (failure.empty()) failure = errorOf(r.get());
         } else {
             status = PQcmdStatus(r.get());
+            noteCommand(r.get());
         }
     }
     if (!failure.empty()) throw DatabaseError(failure);
     return status;
 }
 
-void PostgresConnection::exec(const std::string& text) {
-    run(text);
-    // The server's own texts that change tables are its schema's.
-    for (const char* word : {"CREATE", "ALTER", "DROP"})
-        if (text.find(word) != std::string::npos) schemaChanged();
+void PostgresConnection::exec(const std::string& text) { run(text); }
+
+void PostgresConnection::noteCommand(PGresult* result) {
+    const std::string_view command = PQcmdStatus(result);
+    if (command.starts_with("CREATE") || command.starts_with("ALTER") || command.starts_with("DROP") ||
+        command.starts_with("COMMENT"))
+        schemaChanged();
 }
 
 void PostgresConnection::beginWrite() {

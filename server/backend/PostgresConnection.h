@@ -45,6 +45,8 @@ public:
     const Declared* declared(Oid table, int column) const;
     // The tables may have changed: their columns are read again before the next statement.
     void schemaChanged() { catalogStale_ = true; }
+    // Notes a command's outcome: one that created, altered or dropped something changes the schema.
+    void noteCommand(PGresult* result);
     // The next result of what was sent, waiting as long as the stop check allows;
     // nullptr when the results are over.
     PGresult* nextResult();

@@ -162,9 +162,7 @@ bool PostgresStatement::step() {
     if (status == PGRES_FATAL_ERROR || status == PGRES_BAD_RESPONSE) {
         failure = errorOf(result);
     } else if (result) {
-        const std::string_view command = PQcmdStatus(result);
-        if (command.starts_with("CREATE") || command.starts_with("ALTER") || command.starts_with("DROP"))
-            connection_.schemaChanged();
+        connection_.noteCommand(result);
         const char* tuples = PQcmdTuples(result);
         if (tuples && *tuples) {
             writes_ = status == PGRES_COMMAND_OK;
