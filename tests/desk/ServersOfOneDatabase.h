@@ -1,6 +1,7 @@
 #pragma once
 // Suites of desks racing each other, run with one SQLite server, one PostgreSQL server,
 // and two PostgreSQL servers sharing one database (desk d at server d modulo the count).
+#include "BothBackends.h"
 #include "PostgresTestSchema.h"
 #include "TestServer.h"
 
@@ -27,7 +28,7 @@ protected:
     void SetUp() override {
         if (GetParam().postgres) {
             if (quorvel::testing::testPostgresUrl().empty())
-                GTEST_SKIP() << "no test PostgreSQL database: set QUORVEL_TEST_POSTGRES (scripts/test.sh does)";
+                GTEST_SKIP() << quorvel::testing::kNoTestPostgres;
             schema_ = std::make_unique<quorvel::testing::PostgresTestSchema>();
         }
         for (int s = 0; s < GetParam().count; ++s)

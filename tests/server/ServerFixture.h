@@ -2,6 +2,7 @@
 // A fresh server per test and a client signed on as the first operator; on SQLite,
 // or, for a suite parametrised by the dialect, on each backend (PostgreSQL in a schema
 // of its own in the test database).
+#include "BothBackends.h"
 #include "PostgresTestSchema.h"
 #include "TestServer.h"
 #include "WireClient.h"
@@ -28,7 +29,7 @@ protected:
 
     void SetUp() override {
         if (onPostgres() && !schema)
-            GTEST_SKIP() << "no test PostgreSQL database: set QUORVEL_TEST_POSTGRES (scripts/test.sh does)";
+            GTEST_SKIP() << kNoTestPostgres;
     }
 
     bool onPostgres() const {
@@ -57,11 +58,6 @@ protected:
 
 using ServerTest = ServerTestOn<>;
 using ServerTestOnEachBackend = ServerTestOn<::testing::TestWithParam<sql::Dialect>>;
-
-inline const auto kBothBackends = ::testing::Values(sql::Dialect::Sqlite, sql::Dialect::Postgres);
-inline std::string backendName(const ::testing::TestParamInfo<sql::Dialect>& info) {
-    return info.param == sql::Dialect::Sqlite ? "Sqlite" : "Postgres";
-}
 
 // All values of column col, as text.
 inline std::vector<std::string> column(const mw::Dataset& ds, int col = 0) {

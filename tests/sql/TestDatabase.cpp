@@ -9,10 +9,6 @@
 
 namespace quorvel::sql::test {
 
-std::string backendName(const ::testing::TestParamInfo<Dialect>& info) {
-    return info.param == Dialect::Sqlite ? "Sqlite" : "Postgres";
-}
-
 TestDatabase::TestDatabase(Dialect dialect) : dialect_(dialect) {
     if (dialect == Dialect::Sqlite) {
         db_ = std::make_unique<backend::SqliteConnection>(":memory:");

@@ -2,6 +2,7 @@
 // A database of either backend, prepared the way the server prepares its connections,
 // for the translator's tests: SQLite in memory, or a schema of its own in the test
 // PostgreSQL database (QUORVEL_TEST_POSTGRES), dropped at the end.
+#include "BothBackends.h"
 #include "PostgresTestSchema.h"
 #include "backend/BackendConnection.h"
 #include "sql/Dialect.h"
@@ -66,7 +67,7 @@ protected:
     void SetUp() override {
         const Dialect dialect = dialectOf(this->GetParam());
         if (dialect == Dialect::Postgres && testPostgresUrl().empty())
-            GTEST_SKIP() << "no test PostgreSQL database: set QUORVEL_TEST_POSTGRES (scripts/test.sh does)";
+            GTEST_SKIP() << quorvel::testing::kNoTestPostgres;
         db_ = std::make_unique<TestDatabase>(dialect);
     }
     TestDatabase& db() { return *db_; }
@@ -75,7 +76,7 @@ private:
     std::unique_ptr<TestDatabase> db_;
 };
 
-inline const auto kBothBackends = ::testing::Values(Dialect::Sqlite, Dialect::Postgres);
-std::string backendName(const ::testing::TestParamInfo<Dialect>& info);
+using quorvel::testing::backendName;
+using quorvel::testing::kBothBackends;
 
 }  // namespace quorvel::sql::test
