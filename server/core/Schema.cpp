@@ -187,12 +187,12 @@ std::string inDialect(std::string ddl, Connection& c) {
     }
     if (dialect == sql::Dialect::Postgres) {
         static const std::regex kText(R"((VARCHAR\((\d+)\)|TEXT) COLLATE MSSQL)");
-        std::string out;
+        std::string out, widths;
         auto last = ddl.cbegin();
         for (std::sregex_iterator m(ddl.begin(), ddl.end(), kText), end; m != end; ++m) {
             out.append(last, (*m)[0].first);
             if ((*m)[2].matched) {
-                c.exec("SELECT qv_ensure_text_domain(" + (*m)[2].str() + ")");
+                widths += (widths.empty() ? "" : ",") + (*m)[2].str();
                 out += "qv_text_" + (*m)[2].str();
             } else {
                 out += "qv_text";
@@ -200,6 +200,7 @@ std::string inDialect(std::string ddl, Connection& c) {
             last = (*m)[0].second;
         }
         ddl = out.append(last, ddl.cend());
+        if (!widths.empty()) c.exec("SELECT qv_ensure_text_domain(w) FROM unnest(ARRAY[" + widths + "]) AS w");
     }
     return ddl;
 }
@@ -216,6 +217,7 @@ void keepDeclaredNames(Connection& c, const std::string& createTable) {
     const std::string table = sql::quoteName(tokens[i - 1].value(), sql::Dialect::Postgres);
     int depth = 0;
     bool itemStart = false;
+    std::string comments;  // sent together: one round trip for the table
     for (; i < tokens.size(); ++i) {
         const sql::Token& t = tokens[i];
         if (t.isPunctuation('(')) {
@@ -228,10 +230,11 @@ void keepDeclaredNames(Connection& c, const std::string& createTable) {
             continue;
         }
         if (itemStart && t.isName() && !t.isWord("PRIMARY") && !t.isWord("UNIQUE") && !t.isWord("CONSTRAINT"))
-            c.exec("COMMENT ON COLUMN " + table + "." + sql::quoteName(t.value(), sql::Dialect::Postgres) + " IS " +
-                   quoteLiteral(t.value()));
+            comments += "COMMENT ON COLUMN " + table + "." + sql::quoteName(t.value(), sql::Dialect::Postgres) +
+                        " IS " + quoteLiteral(t.value()) + ";";
         itemStart = false;
     }
+    if (!comments.empty()) c.exec(comments);
 }
 
 // Hashes every operator's deciphered password into the server's table. A stored form
