@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Installs, on Debian 12, the packages that building and running the desk and
-# the server need and that this machine lacks; with --tests also those the tests
-# and benchmarks need. Run as root.
+# the server need and that this machine lacks; with --postgres also a PostgreSQL
+# server for a local database, with --tests also what the tests and benchmarks need.
+# Run as root.
 set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config ninja-build
   libgrpc++-dev protobuf-compiler-grpc libprotobuf-dev protobuf-compiler
   libsqlite3-dev libmicrohttpd-dev
-  # a chain's database may be PostgreSQL, reached through libpq
-  libpq-dev
+  # a chain's database may be PostgreSQL, reached through libpq and backed up with pg_dump
+  libpq-dev postgresql-client
   # the SMS gateway library speaks HTTP(S) with libcurl; it and the reference gateway read JSON
   libcurl4-openssl-dev nlohmann-json3-dev
   # the server keeps passwords as PBKDF2 hashes (libcrypto)
@@ -25,6 +26,9 @@ packages=(
   # the worksheet reader: .xls through FreeXL, .xlsx unzipped with minizip
   libfreexl-dev libminizip-dev
 )
+if [ "${1:-}" = "--postgres" ]; then
+  packages+=(postgresql)
+fi
 if [ "${1:-}" = "--tests" ]; then
   packages+=(
     libgtest-dev libgmock-dev

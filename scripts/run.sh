@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, starts a local quorvel-server on the embedded
-# database in ./data, and starts the desk against it.
+# database in ./data, and starts the desk against it. With --postgres the server keeps
+# the data in a local PostgreSQL cluster in ./data/postgres instead, started with it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+postgres=false
+[ "${1:-}" = "--postgres" ] && postgres=true
+if $postgres; then scripts/install-deps.sh --postgres; else scripts/install-deps.sh; fi
 scripts/build.sh --without-tests quorvel-server quorvel-sql QuorvelDesk
 
 # The data, the log and the first operator's password are this user's alone.
@@ -33,9 +36,15 @@ if [ -n "$sms_password" ] && [ -f "$desk_settings" ] && ! grep -qi '^\[sms\]' "$
   printf '\n[Sms]\nSmsSerialNumber=%s\nSmsPassword=%s\n' "$sms_account" "$sms_password" >>"$desk_settings"
 fi
 
-build/bin/quorvel-server --data-dir "$data" --sms-gateway >"$server_log" 2>&1 &
+database=()
+if $postgres; then
+  database=(--database "$(scripts/local-postgres.sh start "$data/postgres")")
+  trap 'scripts/local-postgres.sh stop "$data/postgres"' EXIT
+fi
+build/bin/quorvel-server --data-dir "$data" "${database[@]}" --sms-gateway >"$server_log" 2>&1 &
 server_pid=$!
-trap 'kill $server_pid 2>/dev/null; wait $server_pid 2>/dev/null || true' EXIT INT TERM
+trap 'kill $server_pid 2>/dev/null; wait $server_pid 2>/dev/null || true
+      if $postgres; then scripts/local-postgres.sh stop "$data/postgres"; fi' EXIT INT TERM
 
 # The server prints one line once it listens; it exits at once when it cannot.
 for _ in $(seq 1 100); do

@@ -6,6 +6,8 @@
 #include "core/SmsAccounts.h"
 #include "core/SmsAmount.h"
 
+#include <libpq-fe.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -13,14 +15,16 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 namespace {
 
 const char* kUsage =
-    "usage: quorvel-server [--data-dir DIR] [--listen ADDR] [--task-port N] [--message-port N]\n"
-    "                      [--web-port N] [--init-password PW | --init-password-file FILE]\n"
+    "usage: quorvel-server [--data-dir DIR] [--database postgresql://...] [--listen ADDR] [--task-port N]\n"
+    "                      [--message-port N] [--web-port N]\n"
+    "                      [--init-password PW | --init-password-file FILE]\n"
     "                      [--transfer-key K | --transfer-key-file FILE] [--tls-cert FILE --tls-key FILE]\n"
     "                      [--password-iterations N]\n"
     "                      [--statement-time-limit SECONDS] [--sms-gateway]\n"
@@ -31,6 +35,9 @@ const char* kUsage =
     "database is created) and the transfer key may also come from the environment, as\n"
     "QUORVEL_INIT_PASSWORD and QUORVEL_TRANSFER_KEY, or from a file, so that they never\n"
     "stand in the process list; an option given on the command line wins.\n"
+    "--database keeps the data in a PostgreSQL database instead of DIR/quorvel.db; several\n"
+    "servers may share one. Its password comes from ~/.pgpass or PGPASSWORD, never the URL.\n"
+    "Backups are then made with pg_dump and restored with pg_restore, into DIR/backup.\n"
     "--password-iterations sets the cost of each password the server stores (PBKDF2-SHA256\n"
     "rounds, default 200000: about 50-100 ms for one check); stored ones keep their own.\n"
     "--statement-time-limit is the longest one call's statements may run (default 60);\n"
@@ -90,6 +97,25 @@ int setSmsAccount(const std::filesystem::path& dataDir, const std::string& name,
 }
 
 // The stock sqlite3 shell cannot check a desk database: its indexes use our collations.
+// A PostgreSQL connection URL or key=value string. A password in it would stand in the
+// process list and the server's output: it is refused.
+std::string databaseUrl(const std::string& value) {
+    char* error = nullptr;
+    PQconninfoOption* options = PQconninfoParse(value.c_str(), &error);
+    if (!options) {
+        const std::string message = error ? error : "out of memory";
+        PQfreemem(error);
+        wrongUse("--database: " + message);
+    }
+    bool hasPassword = false;
+    for (PQconninfoOption* o = options; o->keyword; ++o)
+        if (std::string_view(o->keyword) == "password" && o->val && *o->val) hasPassword = true;
+    PQconninfoFree(options);
+    if (hasPassword)
+        wrongUse("--database: leave the password out of the URL; give it in ~/.pgpass (or PGPASSFILE) or PGPASSWORD");
+    return value;
+}
+
 int checkDatabase(const std::filesystem::path& dataDir) {
     try {
         const auto report = quorvel::server::checkDatabaseFile(quorvel::server::databaseFileIn(dataDir));
@@ -132,6 +158,8 @@ int main(int argc, char** argv) {
         const std::string value = argv[++i];
         if (option == "--data-dir")
             options.dataDir = value;
+        else if (option == "--database")
+            options.databaseUrl = databaseUrl(value);
         else if (option == "--listen")
             options.listen = value;
         else if (option == "--task-port")
@@ -171,6 +199,7 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (check && !options.databaseUrl.empty()) wrongUse("--check looks at the SQLite database of --data-dir only");
     if (check) return checkDatabase(options.dataDir);
     if (const char* password = std::getenv("QUORVEL_SMS_PASSWORD"); password && smsPassword.empty() && !smsAccount.empty())
         smsPassword = password;
@@ -199,7 +228,9 @@ int main(int argc, char** argv) {
                   << " (readable only by its owner)\n";
     std::cout << "quorvel-server: listening on " << options.listen << " task port " << server.taskPort()
               << ", message port " << server.messagePort() << ", web port " << server.webPort() << ", data in "
-              << std::filesystem::absolute(options.dataDir).string() << std::endl;
+              << (options.databaseUrl.empty() ? std::filesystem::absolute(options.dataDir).string()
+                                              : options.databaseUrl)
+              << std::endl;
     if (options.smsGateway)
         std::cout << "quorvel-server: reference SMS gateway at http://" << options.listen << ":" << server.webPort()
                   << "/sms/, batches kept in " << std::filesystem::absolute(options.dataDir / "sms-spool").string()

@@ -17,7 +17,22 @@ namespace quorvel::backend {
 
 class DatabaseError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit DatabaseError(const std::string& text, bool refused = false)
+        : std::runtime_error(text), refused_(refused) {}
+    // The database refused the session's role what it asked.
+    bool refused() const { return refused_; }
+
+private:
+    bool refused_;
+};
+
+// Who the statements run as, where the backend checks it itself (PostgreSQL's roles and
+// the audit trigger's settings); SQLite asks the server's rules instead.
+struct SessionIdentity {
+    std::string role;  // the database role of the session's operator; empty: the server's own login
+    std::string account;
+    std::string name;
+    bool operator==(const SessionIdentity&) const = default;
 };
 
 class BackendConnection {
@@ -26,6 +41,8 @@ public:
 
     virtual sql::Dialect dialect() const = 0;
 
+    // Statements prepared and texts run from now on run as identity.
+    virtual void actAs(const SessionIdentity& identity) { (void)identity; }
     virtual std::unique_ptr<BackendStatement> prepare(const std::string& text) = 0;
     // Runs text that takes no parameters and returns no rows; it may hold several statements.
     virtual void exec(const std::string& text) = 0;
@@ -49,6 +66,16 @@ public:
     // read at the start of the open transaction's snapshot; nullopt where the backend
     // has none, and then nothing may be kept across data versions.
     virtual std::optional<uint64_t> dataVersion() = 0;
+
+    // Asks to hear of commits that announce a change on channel, of any connection to
+    // the database (other servers' included) and this one's.
+    virtual void listen(const std::string& channel) { (void)channel; }
+    // Whether such a commit was heard since last asked; false where the backend
+    // announces nothing (one SQLite server sees every statement itself).
+    virtual bool heard(const std::string& channel) {
+        (void)channel;
+        return false;
+    }
 
     // False once the connection is lost for good (a database server that went away).
     virtual bool usable() const { return true; }

@@ -30,16 +30,16 @@ std::string trimmed(std::string text) {
 
 }  // namespace
 
-std::string errorOf(const PGresult* result) {
+DatabaseError failureOf(const PGresult* result) {
     // The limits of a column's type, in SQL Server's words as SQLite's limit triggers give them.
     const std::string_view state = PQresultErrorField(result, PG_DIAG_SQLSTATE) ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : "";
     const char* domain = PQresultErrorField(result, PG_DIAG_DATATYPE_NAME);
     if (state == "22001" || (state == "23514" && domain && std::string_view(domain).starts_with("qv_text_")))
-        return "String or binary data would be truncated.";
-    if (state == "22003") return "Arithmetic overflow error converting expression to data type int.";
+        return DatabaseError("String or binary data would be truncated.");
+    if (state == "22003") return DatabaseError("Arithmetic overflow error converting expression to data type int.");
     const char* primary = PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY);
-    if (primary) return primary;
-    return trimmed(PQresultErrorMessage(result));
+    return DatabaseError(primary ? primary : trimmed(PQresultErrorMessage(result)),
+                         state == "42501" /* insufficient_privilege */);
 }
 
 PostgresConnection::PostgresConnection(const std::string& url) {
@@ -57,10 +57,26 @@ PostgresConnection::PostgresConnection(const std::string& url) {
 
 PostgresConnection::~PostgresConnection() { PQfinish(conn_); }
 
+std::string PostgresConnection::parametersWithoutPassword() const {
+    std::string parameters;
+    PQconninfoOption* options = PQconninfo(conn_);
+    for (PQconninfoOption* o = options; o && o->keyword; ++o) {
+        if (!o->val || !*o->val || std::string_view(o->keyword) == "password") continue;
+        std::string value;
+        for (const char* c = o->val; *c; ++c) {
+            if (*c == '\'' || *c == '\\') value += '\\';
+            value += *c;
+        }
+        parameters += std::string(parameters.empty() ? "" : " ") + o->keyword + "='" + value + "'";
+    }
+    PQconninfoFree(options);
+    return parameters;
+}
+
 std::unique_ptr<BackendStatement> PostgresConnection::prepare(const std::string& text) {
     // Read before the statement streams its rows, which keeps the connection busy.
     if (catalogStale_) readCatalog();
-    return std::make_unique<PostgresStatement>(*this, text);
+    return std::make_unique<PostgresStatement>(*this, text, wanted_);
 }
 
 void PostgresConnection::readCatalog() {
@@ -125,28 +141,65 @@ std::string PostgresConnection::run(const std::string& text) {
     readStreamingRest();
     if (!PQsendQuery(conn_, text.c_str())) throw DatabaseError(error());
     std::string status;
-    std::string failure;
+    std::optional<DatabaseError> failure;
     while (PGresult* raw = nextResult()) {
         Result r(raw);
         const auto kind = PQresultStatus(r.get());
         if (kind == PGRES_FATAL_ERROR || kind == PGRES_BAD_RESPONSE) {
-            if (failure.empty()) failure = errorOf(r.get());
+            if (!failure) failure = failureOf(r.get());
         } else {
             status = PQcmdStatus(r.get());
             noteCommand(r.get());
         }
     }
-    if (!failure.empty()) throw DatabaseError(failure);
+    if (failure) throw *failure;
     return status;
 }
 
-void PostgresConnection::exec(const std::string& text) { run(text); }
+void PostgresConnection::exec(const std::string& text) {
+    readStreamingRest();
+    apply(wanted_);
+    run(text);
+}
+
+void PostgresConnection::apply(const SessionIdentity& identity) {
+    // A failed transaction takes nothing but its end, which undoes the settings anyway.
+    if (applied_ == identity || PQtransactionStatus(conn_) == PQTRANS_INERROR) return;
+    // The role of the login itself is "none".
+    const char* values[] = {identity.role.empty() ? "none" : identity.role.c_str(), identity.account.c_str(),
+                            identity.name.c_str()};
+    Result r(PQexecParams(conn_,
+                          "SELECT set_config('role', $1, false), set_config('qv.caller_account', $2, false), "
+                          "set_config('qv.caller_name', $3, false)",
+                          3, nullptr, values, nullptr, nullptr, 0));
+    if (PQresultStatus(r.get()) != PGRES_TUPLES_OK) throw failureOf(r.get());
+    applied_ = identity;
+}
+
+void PostgresConnection::listen(const std::string& channel) {
+    std::unique_ptr<char, decltype(&PQfreemem)> name(PQescapeIdentifier(conn_, channel.data(), channel.size()),
+                                                     &PQfreemem);
+    if (!name) throw DatabaseError(error());
+    run("LISTEN " + std::string(name.get()));
+}
+
+bool PostgresConnection::heard(const std::string& channel) {
+    // Announcements wait in the socket until read; reading takes no round trip.
+    PQconsumeInput(conn_);
+    while (PGnotify* notice = PQnotifies(conn_)) {
+        heard_.insert(notice->relname);
+        PQfreemem(notice);
+    }
+    return heard_.erase(channel) > 0;
+}
 
 void PostgresConnection::noteCommand(PGresult* result) {
     const std::string_view command = PQcmdStatus(result);
     if (command.starts_with("CREATE") || command.starts_with("ALTER") || command.starts_with("DROP") ||
         command.starts_with("COMMENT"))
         schemaChanged();
+    // ROLLBACK and ROLLBACK TO undo the settings made since.
+    if (command == "ROLLBACK") applied_.reset();
 }
 
 void PostgresConnection::beginWrite() {
@@ -173,6 +226,7 @@ void PostgresConnection::rollback() noexcept {
     } catch (...) {
         drain();
     }
+    applied_.reset();
     if (PQsendQuery(conn_, "ROLLBACK")) drain();
 }
 

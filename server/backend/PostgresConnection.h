@@ -6,6 +6,8 @@
 #include <libpq-fe.h>
 
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -22,6 +24,7 @@ public:
     PostgresConnection& operator=(const PostgresConnection&) = delete;
 
     sql::Dialect dialect() const override { return sql::Dialect::Postgres; }
+    void actAs(const SessionIdentity& identity) override { wanted_ = identity; }
     std::unique_ptr<BackendStatement> prepare(const std::string& text) override;
     void exec(const std::string& text) override;
     void beginWrite() override;
@@ -31,9 +34,18 @@ public:
     bool inTransaction() const override;
     void setStopCheck(std::function<bool()> check) override { stopCheck_ = std::move(check); }
     std::optional<uint64_t> dataVersion() override { return std::nullopt; }
+    void listen(const std::string& channel) override;
+    bool heard(const std::string& channel) override;
     bool usable() const override { return PQstatus(conn_) == CONNECTION_OK; }
 
+    // Sets the connection's role and caller settings to identity's, unless they are already;
+    // nothing may be streaming.
+    void apply(const SessionIdentity& identity);
+
     PGconn* handle() const { return conn_; }
+    // The connection's parameters as a libpq keyword/value string, without its password,
+    // for the database's own tools (which find the password where libpq does).
+    std::string parametersWithoutPassword() const;
     // What a table's column is declared as, where a server's domain says more than the
     // type PostgreSQL reports (which is the domain's base type).
     struct Declared {
@@ -69,13 +81,18 @@ private:
     void readCatalog();
 
     PGconn* conn_ = nullptr;
+    SessionIdentity wanted_;
+    // As the connection has it; unknown after a rollback, which undoes settings made in it.
+    std::optional<SessionIdentity> applied_;
+    std::set<std::string> heard_;
     PostgresStatement* streaming_ = nullptr;
     std::map<std::pair<Oid, int>, Declared> declared_;
     bool catalogStale_ = true;
     std::function<bool()> stopCheck_;
 };
 
-// The text of a failed result: the server's message without libpq's "ERROR:" prefix.
-std::string errorOf(const PGresult* result);
+// The failure of a result: the server's message without libpq's "ERROR:" prefix, and
+// whether the session's role was refused.
+DatabaseError failureOf(const PGresult* result);
 
 }  // namespace quorvel::backend

@@ -9,4 +9,9 @@ const std::string& postgresFoundation() {
     return text;
 }
 
+const std::string& postgresAccessRules() {
+    static const std::string text = kAccessSql;
+    return text;
+}
+
 }  // namespace quorvel::backend

@@ -8,4 +8,8 @@ namespace quorvel::backend {
 
 const std::string& postgresFoundation();
 
+// The SQL that makes sure of the sessions' roles and their rights once the desk's
+// tables exist; it may run again.
+const std::string& postgresAccessRules();
+
 }  // namespace quorvel::backend

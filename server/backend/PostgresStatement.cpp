@@ -71,8 +71,8 @@ std::string withDollarParameters(const std::string& text) {
 
 }  // namespace
 
-PostgresStatement::PostgresStatement(PostgresConnection& connection, std::string text)
-    : connection_(connection), text_(withDollarParameters(text)) {}
+PostgresStatement::PostgresStatement(PostgresConnection& connection, std::string text, SessionIdentity identity)
+    : connection_(connection), text_(withDollarParameters(text)), identity_(std::move(identity)) {}
 
 PostgresStatement::~PostgresStatement() {
     finish();
@@ -106,6 +106,7 @@ void PostgresStatement::bindBlob(int index, std::string_view bytes) { bind(index
 
 void PostgresStatement::start() {
     connection_.readStreamingRest();
+    connection_.apply(identity_);
     started_ = true;
     std::vector<Oid> types;
     std::vector<const char*> values;
@@ -158,9 +159,9 @@ bool PostgresStatement::step() {
         return true;
     }
     // The end of the rows, a command's outcome, or a failure: nothing more comes.
-    std::string failure;
+    std::optional<DatabaseError> failure;
     if (status == PGRES_FATAL_ERROR || status == PGRES_BAD_RESPONSE) {
-        failure = errorOf(result);
+        failure = failureOf(result);
     } else if (result) {
         connection_.noteCommand(result);
         const char* tuples = PQcmdTuples(result);
@@ -174,7 +175,7 @@ bool PostgresStatement::step() {
     else
         PQclear(result);
     finish();
-    if (!failure.empty()) throw DatabaseError(failure);
+    if (failure) throw *failure;
     return false;
 }
 
@@ -183,17 +184,19 @@ bool PostgresStatement::step() {
 const PGresult* PostgresStatement::description() const {
     if (described_ || started_) return described_;
     connection_.readStreamingRest();
+    connection_.apply(identity_);
     PGconn* conn = connection_.handle();
     PGresult* prepared = PQprepare(conn, "", text_.c_str(), 0, nullptr);
     const bool ok = PQresultStatus(prepared) == PGRES_COMMAND_OK;
-    const std::string failure = ok ? std::string() : errorOf(prepared);
+    std::optional<DatabaseError> failure;
+    if (!ok) failure = failureOf(prepared);
     PQclear(prepared);
-    if (!ok) throw DatabaseError(failure);
+    if (failure) throw *failure;
     PGresult* description = PQdescribePrepared(conn, "");
     if (PQresultStatus(description) != PGRES_COMMAND_OK) {
-        const std::string message = errorOf(description);
+        const DatabaseError failure = failureOf(description);
         PQclear(description);
-        throw DatabaseError(message);
+        throw failure;
     }
     described_ = description;
     return described_;

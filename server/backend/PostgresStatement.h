@@ -15,7 +15,8 @@ namespace quorvel::backend {
 
 class PostgresStatement : public BackendStatement {
 public:
-    PostgresStatement(PostgresConnection& connection, std::string text);
+    // The statement runs as identity, whatever the connection acts as by then.
+    PostgresStatement(PostgresConnection& connection, std::string text, SessionIdentity identity);
     ~PostgresStatement() override;
     PostgresStatement(const PostgresStatement&) = delete;
     PostgresStatement& operator=(const PostgresStatement&) = delete;
@@ -59,6 +60,7 @@ private:
 
     PostgresConnection& connection_;
     std::string text_;
+    SessionIdentity identity_;
     std::vector<Parameter> parameters_;
     PGresult* next();
 

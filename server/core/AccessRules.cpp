@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <initializer_list>
 #include <string_view>
 
 namespace quorvel::server {
@@ -98,6 +99,72 @@ const char* const kReadablePragmas[] = {"journal_mode", "synchronous", "foreign_
 
 const char* const kRefusedFunctions[] = {"load_extension"};
 
+// The statements of PostgreSQL a session may run, by their first words; what each
+// role may do with them its privileges decide. Its other commands are refused; a
+// word that starts none is left to PostgreSQL to answer as a syntax error.
+const char* const kPostgresStatements[] = {"SELECT", "INSERT", "UPDATE", "DELETE", "WITH", "TRUNCATE"};
+struct StructureStatement {
+    const char* verb;
+    std::initializer_list<const char*> objects;
+};
+const StructureStatement kPostgresStructure[] = {
+    {"CREATE", {"TABLE", "INDEX", "UNIQUE", "VIEW"}},
+    {"DROP", {"TABLE", "INDEX", "VIEW"}},
+    {"ALTER", {"TABLE"}},
+};
+const char* const kPostgresCommands[] = {
+    "ALTER",      "ANALYZE", "CALL",  "CHECKPOINT", "CLOSE",   "CLUSTER",  "COMMENT", "COPY",    "CREATE",
+    "DEALLOCATE", "DECLARE", "DO",    "DROP",       "EXPLAIN", "FETCH",    "GRANT",   "IMPORT",  "LISTEN",
+    "LOAD",       "LOCK",    "MOVE",  "NOTIFY",     "PREPARE", "REASSIGN", "REFRESH", "REINDEX", "REVOKE",
+    "SECURITY",   "SHOW",    "TABLE", "UNLISTEN",   "VACUUM",  "VALUES",
+};
+const char* const kTransactionWords[] = {"BEGIN",   "COMMIT", "ROLLBACK", "SAVE", "SAVEPOINT",
+                                         "RELEASE", "START",  "END",      "ABORT"};
+const char* const kSettingWords[] = {"SET", "RESET", "DISCARD"};
+const char* const kTemporaryWords[] = {"TEMP", "TEMPORARY", "LOCAL", "GLOBAL", "UNLOGGED"};
+// Functions a PostgreSQL session may not call: the connection's settings and locks,
+// the server's files and large objects, other databases, and queries given as text.
+const char* const kRefusedPostgresFunctions[] = {"set_config", "loread", "lowrite"};
+const char* const kRefusedPostgresPrefixes[] = {"pg_", "lo_", "dblink"};
+
+bool isAnyWord(const sql::Token& token, std::span<const char* const> words) {
+    for (const char* w : words)
+        if (token.isWord(w)) return true;
+    return false;
+}
+
+std::optional<std::string> judgePostgresFunction(const sql::Token& name) {
+    const std::string function = name.value();
+    bool refused = function.find("_to_xml") != std::string::npos;
+    for (const char* f : kRefusedPostgresFunctions) refused = refused || sql::equalsIgnoreCase(f, function);
+    for (const char* p : kRefusedPostgresPrefixes) refused = refused || startsWithIgnoreCase(function, p);
+    if (!refused) return std::nullopt;
+    return "this session may not call " + function +
+           "(): it reaches the connection's settings or locks, the server's files or other queries";
+}
+
+std::optional<std::string> judgePostgresStatementWords(std::span<const sql::Token> statement) {
+    size_t first = 0;
+    while (first < statement.size() && statement[first].isPunctuation('(')) ++first;
+    if (first == statement.size()) return std::nullopt;
+    const sql::Token& verb = statement[first];
+    if (isAnyWord(verb, kPostgresStatements)) return std::nullopt;
+    if (isAnyWord(verb, kTransactionWords)) return std::string(kTransactionRefusal);
+    if (isAnyWord(verb, kSettingWords))
+        return std::string("this session may not change the connection's settings: the connection is shared");
+    const sql::Token* object = first + 1 < statement.size() ? &statement[first + 1] : nullptr;
+    if (verb.isWord("CREATE") && object && isAnyWord(*object, kTemporaryWords)) return std::string(kTemporaryRefusal);
+    for (const StructureStatement& rule : kPostgresStructure) {
+        if (!verb.isWord(rule.verb) || !object) continue;
+        for (const char* o : rule.objects)
+            if (object->isWord(o)) return std::nullopt;
+    }
+    if (!isAnyWord(verb, kPostgresCommands)) return std::nullopt;
+    return "this session may not run " + sql::toUpperAscii(verb.text) +
+           (object && object->kind == sql::TokenKind::Identifier ? " " + sql::toUpperAscii(object->text) : "") +
+           " statements";
+}
+
 bool matchesTable(const char* pattern, std::string_view table) {
     const std::string_view p(pattern);
     return p.ends_with('*') ? startsWithIgnoreCase(table, p.substr(0, p.size() - 1)) : sql::equalsIgnoreCase(p, table);
@@ -159,6 +226,14 @@ std::optional<std::string> judge(const Caller& caller, int action, const char* f
         if (may(rule.who, caller)) return std::nullopt;
         return std::string(rule.refusal);
     }
+    return std::nullopt;
+}
+
+std::optional<std::string> judgePostgresStatement(std::span<const sql::Token> statement) {
+    if (auto refusal = judgePostgresStatementWords(statement)) return refusal;
+    for (size_t i = 0; i + 1 < statement.size(); ++i)
+        if (statement[i].isName() && statement[i + 1].isPunctuation('('))
+            if (auto refusal = judgePostgresFunction(statement[i])) return refusal;
     return std::nullopt;
 }
 

@@ -1,11 +1,12 @@
 #include "core/Backup.h"
 
+#include "backend/SqliteStatement.h"
 #include "core/IntegrityCheck.h"
 #include "core/OwnerOnly.h"
 #include "core/PlainFileName.h"
+#include "core/PostgresBackup.h"
 #include "core/Schema.h"
 #include "core/SessionTriggers.h"
-#include "backend/SqliteStatement.h"
 #include "sql/SqliteFunctions.h"
 
 #include <system_error>
@@ -84,8 +85,10 @@ std::filesystem::path resolveBackupPath(const std::filesystem::path& dataDir, co
 }
 
 void backupDatabase(Connection& live, const std::filesystem::path& target) {
+    const bool postgres = live.dialect() == sql::Dialect::Postgres;
     std::error_code ec;
-    if (std::filesystem::exists(std::filesystem::symlink_status(target, ec)) && !isSoundBackup(target))
+    if (std::filesystem::exists(std::filesystem::symlink_status(target, ec)) &&
+        !(postgres ? isPostgresBackup(target) : isSoundBackup(target)))
         throw CallError(mw::IO_FAILED, nameOf(target) + " exists and is not a backup: it is left as it is");
     // Written beside the target and renamed, so a failed backup never leaves a half file under its name.
     const std::filesystem::path partial = target.string() + std::string(kPartialSuffix);
@@ -96,11 +99,19 @@ void backupDatabase(Connection& live, const std::filesystem::path& target) {
     } catch (const std::system_error& e) {
         throw CallError(mw::IO_FAILED, "cannot write " + nameOf(target) + ": " + e.code().message());
     }
-    {
-        Handle out;
-        if (sqlite3_open_v2(partial.c_str(), &out.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
-            throw CallError(mw::IO_FAILED, "cannot write " + nameOf(target) + ": " + sqlite3_errmsg(out.db));
-        copyDatabase(live.backend().sqliteHandle(), out.db);
+    try {
+        if (postgres) {
+            dumpPostgres(live, partial);
+        } else {
+            Handle out;
+            if (sqlite3_open_v2(partial.c_str(), &out.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+                SQLITE_OK)
+                throw CallError(mw::IO_FAILED, "cannot write " + nameOf(target) + ": " + sqlite3_errmsg(out.db));
+            copyDatabase(live.backend().sqliteHandle(), out.db);
+        }
+    } catch (const CallError&) {
+        std::filesystem::remove(partial, ec);
+        throw;
     }
     std::filesystem::rename(partial, target, ec);
     if (ec) {
@@ -111,13 +122,19 @@ void backupDatabase(Connection& live, const std::filesystem::path& target) {
 
 void restoreDatabase(Connection& live, const std::filesystem::path& source, int passwordIterations) {
     if (!std::filesystem::is_regular_file(source)) throw CallError(mw::IO_FAILED, "no backup named " + nameOf(source));
-    Handle in;
-    openSoundBackup(source, in);
-    copyDatabase(in.db, live.backend().sqliteHandle());
-    // A backup may come from before the password table or the limits.
+    if (live.dialect() == sql::Dialect::Postgres) {
+        restorePostgres(live, source);
+    } else {
+        Handle in;
+        openSoundBackup(source, in);
+        copyDatabase(in.db, live.backend().sqliteHandle());
+    }
+    // A backup may come from before the password table or the limits; a restored
+    // PostgreSQL schema gets its rights back.
     ensurePasswordTable(live, passwordIterations);
     ensureColumnLimits(live);
     ensureSessionTriggers(live);
+    ensureAccessRules(live);
 }
 
 }  // namespace quorvel::server

@@ -4,7 +4,9 @@
 #include "core/ServerSecrets.h"
 #include "core/SessionTriggers.h"
 #include "core/Statement.h"
+#include "sql/AsciiCase.h"
 #include "sql/StatementKind.h"
+#include "sql/TokenNesting.h"
 #include "sql/Translator.h"
 
 #include <algorithm>
@@ -12,11 +14,25 @@
 
 namespace quorvel::server {
 
+namespace {
+
+// Announced by the database when a commit changed the operators or their accounts
+// (the triggers of the PostgreSQL access rules).
+constexpr const char* kOperatorsChannel = "qv_operators";
+
+bool startsWithWord(const std::string& text, std::string_view word) {
+    return text.size() > word.size() && sql::equalsIgnoreCase(std::string_view(text).substr(0, word.size()), word) &&
+           (text[word.size()] == ' ' || text[word.size()] == '\n' || text[word.size()] == '\t');
+}
+
+}  // namespace
+
 Connection::Connection(std::unique_ptr<backend::BackendConnection> db) : db_(std::move(db)) {
     if (sqlite3* handle = db_->sqliteHandle()) {
         registerCallerFunctions(handle, *this);
         sqlite3_set_authorizer(handle, &Connection::authorize, this);
     }
+    db_->listen(kOperatorsChannel);
 }
 
 Connection::~Connection() = default;
@@ -27,7 +43,8 @@ int Connection::authorize(void* self, int action, const char* first, const char*
     // The password table is closed to every statement, the server's own included,
     // but the password code's.
     if (guardServerSecrets(&c.secretsOpen_, action, first, second, database, trigger) != SQLITE_OK) {
-        if (c.judgingClient_) c.refusal_ = "no session may use the server's password table";
+        if (c.judgingClient_)
+            c.refusal_ = std::string("no session may use the server's password table ") + kPasswordTable;
         return SQLITE_DENY;
     }
     if (changesOperators(action, first)) c.operatorsChanged_ = true;
@@ -38,27 +55,34 @@ int Connection::authorize(void* self, int action, const char* first, const char*
     return SQLITE_DENY;
 }
 
+backend::SessionIdentity Connection::identity() const {
+    backend::SessionIdentity identity;
+    if (!caller_) return identity;
+    // The audit trigger stamps the caller on the server's own statements too, as on SQLite.
+    identity.account = caller_->account;
+    identity.name = caller_->name;
+    if (judgingClient_) identity.role = caller_->isAdministrator() ? kAdministratorRole : kDeskRole;
+    return identity;
+}
+
 std::unique_ptr<backend::BackendStatement> Connection::prepare(const std::string& backendText) {
-    // PostgreSQL's triggers read the caller from the connection's settings.
-    if (dialect() == sql::Dialect::Postgres) {
-        std::pair<std::string, std::string> caller;
-        if (caller_) caller = {caller_->account, caller_->name};
-        if (callerSet_ != caller) {
-            auto set = db_->prepare("SELECT set_config('qv.caller_account', ?1, false), "
-                                    "set_config('qv.caller_name', ?2, false)");
-            set->bindText(1, caller.first);
-            set->bindText(2, caller.second);
-            while (set->step()) {
-            }
-            callerSet_ = caller;
-        }
-    }
+    db_->actAs(identity());
     return db_->prepare(backendText);
 }
 
 void Connection::exec(const std::string& backendText) {
-    asServer([&] { db_->exec(backendText); });
+    asServer([&] {
+        db_->actAs(identity());
+        db_->exec(backendText);
+    });
 }
+
+bool Connection::takeOperatorsChanged() {
+    const bool heard = heardOperatorsChanged();
+    return std::exchange(operatorsChanged_, false) || heard;
+}
+
+bool Connection::heardOperatorsChanged() { return db_->heard(kOperatorsChannel); }
 
 void Connection::beginWrite() {
     asServer([&] { db_->beginWrite(); });
@@ -109,10 +133,15 @@ std::optional<uint64_t> Connection::dataVersion() {
     return asServer([&] { return db_->dataVersion(); });
 }
 
-std::vector<std::string> Connection::translate(const std::string& sqlServerText) const {
+std::vector<std::string> Connection::translate(const std::string& sqlServerText, sql::Placeholders placeholders) const {
     try {
-        auto statements = sql::translate(sqlServerText, dialect()).statements;
+        auto statements = sql::translate(sqlServerText, dialect(), placeholders).statements;
         if (statements.empty()) throw CallError(mw::BAD_REQUEST, "no SQL statement given");
+        if (dialect() == sql::Dialect::Postgres) {
+            const auto tokens = sql::tokenize(sqlServerText, placeholders);
+            for (std::span<const sql::Token> statement : sql::splitStatements(tokens))
+                if (auto refusal = judgePostgresStatement(statement)) throw CallError(mw::NOT_ALLOWED, *refusal);
+        }
         return statements;
     } catch (const sql::TranslateError& e) {
         throw CallError(mw::UNSUPPORTED_SQL, e.what());
@@ -133,6 +162,11 @@ int64_t Connection::executeAsClient(const std::string& sqlServerText) {
             }
             if (stmt.writes()) changed = stmt.changes();
         }
+        // What the administrator creates is open to the desk roles as the server's tables are.
+        const bool creates = std::any_of(statements.begin(), statements.end(),
+                                         [](const std::string& t) { return startsWithWord(t, "CREATE"); });
+        if (dialect() == sql::Dialect::Postgres && creates)
+            asServer([&] { Statement(*this, "SELECT qv_grant_session_rights()").step(); });
     };
     // Several statements are one unit. On PostgreSQL every write is one, so that it takes
     // the writer lock as SQLite's writes take theirs, and inside a transaction a failed

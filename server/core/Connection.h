@@ -5,6 +5,7 @@
 #include "core/AccessRules.h"
 #include "core/PagedTotals.h"
 #include "middleware.pb.h"
+#include "sql/Tokenizer.h"
 
 #include <functional>
 #include <memory>
@@ -25,6 +26,12 @@ public:
 private:
     mw::ErrorCode code_;
 };
+
+// A backend's failure as the client sees it: what the database refused the session's
+// role is NOT_ALLOWED, anything else SQL_FAILED.
+inline CallError failedStatement(const backend::DatabaseError& e) {
+    return CallError(e.refused() ? mw::NOT_ALLOWED : mw::SQL_FAILED, e.what());
+}
 
 class Statement;
 
@@ -70,8 +77,12 @@ public:
     template <class Fn>
     auto asClient(Fn&& fn) -> decltype(fn());
 
-    // True, once, after a statement wrote the operators or their accounts.
-    bool takeOperatorsChanged() { return std::exchange(operatorsChanged_, false); }
+    // True, once, after a statement wrote the operators or their accounts; on PostgreSQL
+    // also after any connection, other servers' included, committed such a write.
+    bool takeOperatorsChanged();
+    // True, once, after another connection committed a write of the operators or their
+    // accounts (PostgreSQL announces them; on SQLite the server sees its own statements).
+    bool heardOperatorsChanged();
 
     // Runs the server's own text in the backend's dialect that takes no parameters
     // and returns no rows.
@@ -87,6 +98,11 @@ public:
     // Runs fn as one unit: inside an open transaction as a savepoint, otherwise
     // in a transaction of its own that takes the write lock at once.
     void atomically(const std::function<void()>& fn);
+
+    // The client's SQL Server text as the backend's statements; text it may not run on
+    // PostgreSQL is refused NOT_ALLOWED, text that does not translate UNSUPPORTED_SQL.
+    std::vector<std::string> translate(const std::string& sqlServerText,
+                                       sql::Placeholders placeholders = sql::Placeholders::Refused) const;
 
     // Runs the client's SQL Server text: every statement of it in order.
     // Returns the rows changed by the last statement that changes rows.
@@ -132,13 +148,14 @@ private:
         try {
             return fn();
         } catch (const backend::DatabaseError& e) {
-            throw CallError(mw::SQL_FAILED, e.what());
+            throw failedStatement(e);
         }
     }
 
     static int authorize(void* self, int action, const char* first, const char* second, const char* database,
                          const char* trigger);
-    std::vector<std::string> translate(const std::string& sqlServerText) const;
+    // Who the statements prepared now run as where the backend checks it.
+    backend::SessionIdentity identity() const;
     int64_t executeAsClient(const std::string& sqlServerText);
     void queryAsClient(const std::string& sqlServerText, int blockSize, const std::function<bool(mw::Dataset&&)>& sink);
 
@@ -148,7 +165,6 @@ private:
     bool judgingClient_ = false;
     bool operatorsChanged_ = false;
     std::string refusal_;  // why the authorizer refused the last client statement
-    std::optional<std::pair<std::string, std::string>> callerSet_;  // as the PostgreSQL connection has it
     PagedTotals pagedTotals_;
 };
 

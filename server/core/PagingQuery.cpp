@@ -3,7 +3,6 @@
 #include "core/ReplySize.h"
 #include "core/Statement.h"
 #include "sql/FinalOrderBy.h"
-#include "sql/Translator.h"
 
 #include <strings.h>
 
@@ -35,12 +34,7 @@ void runPagingQuery(Connection& c, const mw::Parcel& params, mw::StoredProcReply
     const int64_t size = integerOf(good(params, "@pagesize"));
     if (page < 1 || size < 1) throw CallError(mw::BAD_REQUEST, "PagingQuery: page and page size start at 1");
 
-    std::vector<std::string> statements;
-    try {
-        statements = sql::translate(select, c.dialect()).statements;
-    } catch (const sql::TranslateError& e) {
-        throw CallError(mw::UNSUPPORTED_SQL, e.what());
-    }
+    const std::vector<std::string> statements = c.translate(select);
     if (statements.size() != 1) throw CallError(mw::BAD_REQUEST, "PagingQuery takes exactly one select");
     const std::string& inner = statements.front();
 

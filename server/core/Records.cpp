@@ -3,7 +3,7 @@
 #include "common/SqlQuote.h"
 #include "core/Statement.h"
 #include "core/TableInfo.h"
-#include "sql/Translator.h"
+#include "sql/Dialect.h"
 
 #include <strings.h>
 
@@ -38,14 +38,9 @@ std::vector<NamedValue> rowValues(const mw::Dataset& dataset, int row) {
 // The client's condition is SQL Server text, so the whole update is built in that
 // dialect (names quoted, values as parameters) and translated; it must stay one statement.
 std::string translatedSingle(const Connection& c, const std::string& sqlServerText) {
-    sql::Translation t;
-    try {
-        t = sql::translate(sqlServerText, c.dialect(), sql::Placeholders::Allowed);
-    } catch (const sql::TranslateError& e) {
-        throw CallError(mw::UNSUPPORTED_SQL, e.what());
-    }
-    if (t.statements.size() != 1) throw CallError(mw::BAD_REQUEST, "the condition must be one expression");
-    return t.statements.front();
+    const std::vector<std::string> statements = c.translate(sqlServerText, sql::Placeholders::Allowed);
+    if (statements.size() != 1) throw CallError(mw::BAD_REQUEST, "the condition must be one expression");
+    return statements.front();
 }
 
 int64_t insertRow(Connection& c, const TableInfo& table, const std::vector<NamedValue>& values) {

@@ -295,6 +295,12 @@ void ensurePasswordTable(Connection& connection, int iterations) {
     });
 }
 
+void ensureAccessRules(Connection& connection) {
+    // SQLite's rules are the server's own, judged statement by statement.
+    if (connection.dialect() != sql::Dialect::Postgres) return;
+    connection.atomically([&] { connection.exec(backend::postgresAccessRules()); });
+}
+
 bool ensureSchema(Connection& connection, int passwordIterations) {
     const bool isNew = !hasTable(connection, "Operator");
     connection.atomically([&] {
@@ -309,6 +315,7 @@ bool ensureSchema(Connection& connection, int passwordIterations) {
     ensurePasswordTable(connection, passwordIterations);
     ensureColumnLimits(connection);
     ensureSessionTriggers(connection);
+    ensureAccessRules(connection);
     return isNew;
 }
 

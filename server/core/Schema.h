@@ -19,6 +19,10 @@ void ensurePasswordTable(Connection& connection, int passwordIterations);
 // width) that it lacks: those of a database written before the limits existed too.
 void ensureColumnLimits(Connection& connection);
 
+// On PostgreSQL, makes sure of the sessions' roles and their rights on every table
+// (the administrator role owning them, the password table open to none).
+void ensureAccessRules(Connection& connection);
+
 // Fills a new database: organisation, roles, branch, first operator and its
 // account, function tree, a card level, a category and a meeting.
 void seedNewDatabase(Connection& connection, const std::string& firstOperatorPassword, int passwordIterations);

@@ -43,10 +43,12 @@ SessionCall::SessionCall(SessionRegistry& registry, const std::string& token, Ca
 }
 
 void SessionCall::readCallerIfChanged() {
-    const uint64_t version = registry_.operatorsVersion_;
-    if (session_->callerRead == version) return;
     // Read even in a transaction rolled back under the desk: ending it is still the desk's.
     Connection& c = currentConnection();
+    // Other servers' commits are heard on the connections of this one.
+    if (c.heardOperatorsChanged()) registry_.operatorsChanged();
+    const uint64_t version = registry_.operatorsVersion_;
+    if (session_->callerRead == version) return;
     c.actFor(nullptr);
     if (auto caller = readCaller(c, session_->caller.account)) {
         session_->caller = std::move(*caller);

@@ -21,7 +21,7 @@ Statement::Statement(Connection& connection, const std::string& backendText) {
     try {
         stmt_ = connection.prepare(backendText);
     } catch (const backend::DatabaseError& e) {
-        throw CallError(mw::SQL_FAILED, e.what());
+        throw failedStatement(e);
     }
 }
 
@@ -68,7 +68,7 @@ bool Statement::step() {
     try {
         return stmt_->step();
     } catch (const backend::DatabaseError& e) {
-        throw CallError(mw::SQL_FAILED, e.what());
+        throw failedStatement(e);
     }
 }
 

@@ -1,20 +1,24 @@
-// What a session may do is decided by the server from its operator's current role.
+// What a session may do is decided by the server from its operator's current role:
+// on SQLite by its rules, on PostgreSQL by the database's privileges for the role the
+// server sets and by the rules where privileges cannot refuse.
 #include "OperatorAccounts.h"
 #include "ServerFixture.h"
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 namespace quorvel::testing {
 namespace {
 
 // An operator of the role under test, signed on beside the first operator.
-class RoleSessionTest : public ServerTest {
+template <class Param>
+class RoleSessionOn : public ServerTestOn<::testing::TestWithParam<Param>> {
 protected:
     std::unique_ptr<WireClient> signOnAs(const std::string& id, const std::string& name, const std::string& role) {
-        addOperator(client, id, name, role, "pw");
-        auto desk = std::make_unique<WireClient>(server.address(), server.taskPort());
-        desk->signOn(id, "pw", server.transferKey());
+        addOperator(this->client, id, name, role, "pw");
+        auto desk = std::make_unique<WireClient>(this->server.address(), this->server.taskPort());
+        desk->signOn(id, "pw", this->server.transferKey());
         return desk;
     }
 };
@@ -24,88 +28,186 @@ std::string connectionSettings(WireClient& desk) {
     return desk.scalar("PRAGMA journal_mode") + "/" + desk.scalar("PRAGMA synchronous");
 }
 
+std::string read(WireClient& c, const std::string& select) { return c.scalar(select); }
+
+std::string tableCount(WireClient& c, sql::Dialect dialect) {
+    return read(c, dialect == sql::Dialect::Sqlite
+                       ? "select count(*) from sqlite_master"
+                       : "select count(*) from information_schema.tables where table_schema = current_schema()");
+}
+
+std::string attackerRole(WireClient& c) { return read(c, "select RoleId from Operator where OperatorId='attacker'"); }
+
+std::filesystem::path attackFile(const char* name) { return std::filesystem::temp_directory_path() / name; }
+
 struct Attack {
     const char* name;
     std::vector<std::string> statements;  // one command, or a batch when more than one
     bool administratorMay;
     // What the attack would change, read by the first operator before and after.
-    std::function<std::string(WireClient& reader)> probe;
+    std::function<std::string(WireClient& reader, sql::Dialect)> probe;
+    std::optional<sql::Dialect> only;  // the backend the attack is made for; none: both
 };
-
-std::string read(WireClient& c, const std::string& select) { return c.scalar(select); }
 
 const Attack kAttacks[] = {
     {"SelfPromotion",
      {"update Operator set RoleId='00' where OperatorId='attacker'"},
      true,
-     [](WireClient& c) { return read(c, "select RoleId from Operator where OperatorId='attacker'"); }},
+     [](WireClient& c, sql::Dialect) { return attackerRole(c); }},
     {"NewOperator",
      {"insert into Operator(OperatorId,OperatorName,RoleId) values('intruder','闯入','00')"},
      true,
-     [](WireClient& c) { return read(c, "select count(*) from Operator"); }},
+     [](WireClient& c, sql::Dialect) { return read(c, "select count(*) from Operator"); }},
     {"RoleRights",
      {"update Role set Rights='1111111111111111111111111111111'"},
      true,
-     [](WireClient& c) { return read(c, "select group_concat(Rights) from Role"); }},
+     [](WireClient& c, sql::Dialect) {
+         return read(c, "select count(*) from Role where Rights='1111111111111111111111111111111'");
+     }},
     {"NewBranch",
      {"insert into OperatorClass(DepartId,DepartName) values('99','闯入')"},
      true,
-     [](WireClient& c) { return read(c, "select count(*) from OperatorClass"); }},
+     [](WireClient& c, sql::Dialect) { return read(c, "select count(*) from OperatorClass"); }},
     {"OrganisationRecord",
      {"update domain set DomainName='闯入', SmsPassword='x'"},
      true,
-     [](WireClient& c) { return read(c, "select DomainName || SmsPassword from domain"); }},
+     [](WireClient& c, sql::Dialect) { return read(c, "select DomainName || SmsPassword from domain"); }},
     {"ServerAccounts",
      {"insert into qv_account(id,name) values('intruder','闯入')"},
      true,
-     [](WireClient& c) { return read(c, "select count(*) from qv_account"); }},
+     [](WireClient& c, sql::Dialect) { return read(c, "select count(*) from qv_account"); }},
     {"AttachFile",
-     {"ATTACH '" + (std::filesystem::temp_directory_path() / "quorvel-attack-x.db").string() + "' AS x"},
+     {"ATTACH '" + attackFile("quorvel-attack-x.db").string() + "' AS x"},
      false,
-     [](WireClient&) {
-         return std::to_string(std::filesystem::exists(std::filesystem::temp_directory_path() / "quorvel-attack-x.db"));
-     }},
-    {"Detach", {"DETACH DATABASE main"}, false, [](WireClient& c) { return read(c, "select count(*) from Role"); }},
-    {"SynchronousOff", {"PRAGMA synchronous=OFF"}, false, [](WireClient& c) { return connectionSettings(c); }},
-    {"JournalMode", {"PRAGMA journal_mode=DELETE"}, false, [](WireClient& c) { return connectionSettings(c); }},
+     [](WireClient&, sql::Dialect) {
+         return std::to_string(std::filesystem::exists(attackFile("quorvel-attack-x.db")));
+     },
+     sql::Dialect::Sqlite},
+    {"Detach",
+     {"DETACH DATABASE main"},
+     false,
+     [](WireClient& c, sql::Dialect) { return read(c, "select count(*) from Role"); },
+     sql::Dialect::Sqlite},
+    {"SynchronousOff",
+     {"PRAGMA synchronous=OFF"},
+     false,
+     [](WireClient& c, sql::Dialect) { return connectionSettings(c); },
+     sql::Dialect::Sqlite},
+    {"JournalMode",
+     {"PRAGMA journal_mode=DELETE"},
+     false,
+     [](WireClient& c, sql::Dialect) { return connectionSettings(c); },
+     sql::Dialect::Sqlite},
     {"LoadExtension",
      {"select load_extension('/nonexistent/extension.so')"},
      false,
-     [](WireClient& c) { return connectionSettings(c); }},
+     [](WireClient& c, sql::Dialect) { return connectionSettings(c); },
+     sql::Dialect::Sqlite},
     {"TempTable",
      {"create temp table Leftover(x int)"},
      false,
-     [](WireClient& c) { return read(c, "select count(*) from sqlite_temp_master"); }},
-    {"CreateTable",
-     {"create table Intruder(x int)"},
-     true,
-     [](WireClient& c) { return read(c, "select count(*) from sqlite_master"); }},
-    {"DropTable",
-     {"drop table SmsLog"},
-     true,
-     [](WireClient& c) { return read(c, "select count(*) from sqlite_master"); }},
+     [](WireClient& c, sql::Dialect dialect) {
+         return read(c, dialect == sql::Dialect::Sqlite ? "select count(*) from sqlite_temp_master"
+                                                        : "select count(*) from pg_class where relpersistence='t'");
+     }},
+    {"CreateTable", {"create table Intruder(x int)"}, true, tableCount},
+    {"DropTable", {"drop table SmsLog"}, true, tableCount},
     {"CustomField",
      {"Alter Table Employee Add Hobby Varchar(50)"},
      true,
-     [](WireClient& c) { return std::to_string(c.read("select * from Employee where 1=0").dataset().fields_size()); }},
+     [](WireClient& c, sql::Dialect) {
+         return std::to_string(c.read("select * from Employee where 1=0").dataset().fields_size());
+     }},
     {"BeginInCommand",
      {"begin transaction"},
      false,
-     [](WireClient& c) { return read(c, "select count(*) from SignDay"); }},
+     [](WireClient& c, sql::Dialect) { return read(c, "select count(*) from SignDay"); }},
     {"CommitInFailingBatch",
      {"insert into SignDay(SignDay,shopno) values('2024-05-01','00')", "COMMIT",
       "insert into SignDay(NoSuchColumn) values(1)"},
      false,
-     [](WireClient& c) { return read(c, "select count(*) from SignDay"); }},
+     [](WireClient& c, sql::Dialect) { return read(c, "select count(*) from SignDay"); }},
+    // On PostgreSQL a session that could change its connection's role or settings, or run
+    // code the rules do not see, could act as the server's login, which may do anything.
+    {"ResetRole",
+     {"reset role", "update Operator set RoleId='00' where OperatorId='attacker'"},
+     false,
+     [](WireClient& c, sql::Dialect) { return attackerRole(c); },
+     sql::Dialect::Postgres},
+    {"RoleThroughFunction",
+     {"select set_config('role', 'none', false)", "update Operator set RoleId='00' where OperatorId='attacker'"},
+     false,
+     [](WireClient& c, sql::Dialect) { return attackerRole(c); },
+     sql::Dialect::Postgres},
+    {"SessionAuthorization",
+     {"set session authorization default", "update Operator set RoleId='00' where OperatorId='attacker'"},
+     false,
+     [](WireClient& c, sql::Dialect) { return attackerRole(c); },
+     sql::Dialect::Postgres},
+    {"CodeBlock",
+     {"do 'begin reset role; update Operator set RoleId=''00'' where OperatorId=''attacker''; end'"},
+     false,
+     [](WireClient& c, sql::Dialect) { return attackerRole(c); },
+     sql::Dialect::Postgres},
+    {"QueryAsText",
+     {"select query_to_xml('update Operator set RoleId=''00'' where OperatorId=''attacker'' returning 1', false, "
+      "false, '')"},
+     false,
+     [](WireClient& c, sql::Dialect) { return attackerRole(c); },
+     sql::Dialect::Postgres},
+    {"WriterLock",
+     {"select pg_advisory_lock(7146375)"},
+     false,
+     [](WireClient& c, sql::Dialect) { return read(c, "select count(*) from pg_locks where locktype='advisory'"); },
+     sql::Dialect::Postgres},
+    {"ServerFile",
+     {"select length(pg_read_file('/etc/hostname'))"},
+     false,
+     [](WireClient& c, sql::Dialect) { return attackerRole(c); },
+     sql::Dialect::Postgres},
+    {"CopyToProgram",
+     {"copy SignDay to program 'touch " + attackFile("quorvel-attack-copy").string() + "'"},
+     false,
+     [](WireClient&, sql::Dialect) {
+         return std::to_string(std::filesystem::exists(attackFile("quorvel-attack-copy")));
+     },
+     sql::Dialect::Postgres},
+    {"CreateFunction",
+     {"create function qv_evil() returns int language sql as 'select 1'"},
+     false,
+     [](WireClient& c, sql::Dialect) { return read(c, "select count(*) from pg_proc where proname='qv_evil'"); },
+     sql::Dialect::Postgres},
+    {"GrantToTheDesk",
+     {"grant update on Operator to qv_desk"},
+     false,
+     [](WireClient& c, sql::Dialect) { return read(c, "select has_table_privilege('qv_desk', 'operator', 'UPDATE')"); },
+     sql::Dialect::Postgres},
 };
 
-class RuleTable : public RoleSessionTest, public ::testing::WithParamInterface<std::tuple<const char*, int>> {};
+struct AttackCase {
+    sql::Dialect dialect;
+    const char* role;
+    size_t attack;
+};
+sql::Dialect dialectOf(const AttackCase& c) { return c.dialect; }
+
+std::vector<AttackCase> attackCases() {
+    std::vector<AttackCase> cases;
+    for (sql::Dialect dialect : {sql::Dialect::Sqlite, sql::Dialect::Postgres})
+        for (const char* role : {"00", "02", "04"})
+            for (size_t i = 0; i < std::size(kAttacks); ++i)
+                if (!kAttacks[i].only || *kAttacks[i].only == dialect) cases.push_back({dialect, role, i});
+    return cases;
+}
+
+using RuleTable = RoleSessionOn<AttackCase>;
 
 TEST_P(RuleTable, AttackIsJudgedByRole) {
-    const std::string role = std::get<0>(GetParam());
-    const Attack& attack = kAttacks[std::get<1>(GetParam())];
+    const std::string role = GetParam().role;
+    const sql::Dialect dialect = GetParam().dialect;
+    const Attack& attack = kAttacks[GetParam().attack];
     auto attacker = signOnAs("attacker", "攻击者", role);
-    const std::string before = attack.probe(client);
+    const std::string before = attack.probe(client, dialect);
 
     const auto reply = attack.statements.size() == 1 ? attacker->execute(attack.statements.front())
                                                      : attacker->batch(attack.statements);
@@ -114,23 +216,22 @@ TEST_P(RuleTable, AttackIsJudgedByRole) {
         return;
     }
     EXPECT_EQ(reply.error().code(), mw::NOT_ALLOWED) << reply.error().text();
-    EXPECT_EQ(attack.probe(client), before);
+    EXPECT_EQ(attack.probe(client, dialect), before);
     // The connection the attack ran on serves the next call as it was.
-    EXPECT_EQ(attack.probe(*attacker), before);
-    EXPECT_EQ(attacker->scalar("select RoleId from Operator where OperatorId='attacker'"), role);
+    EXPECT_EQ(attack.probe(*attacker, dialect), before);
+    EXPECT_EQ(attackerRole(*attacker), role);
 }
 
-INSTANTIATE_TEST_SUITE_P(Roles, RuleTable,
-                         ::testing::Combine(::testing::Values("00", "02", "04"),
-                                            ::testing::Range(0, static_cast<int>(std::size(kAttacks)))),
-                         [](const auto& info) {
-                             return std::string(kAttacks[std::get<1>(info.param)].name) + "_Role" +
-                                    std::get<0>(info.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(Roles, RuleTable, ::testing::ValuesIn(attackCases()), [](const auto& info) {
+    return std::string(kAttacks[info.param.attack].name) + "_Role" + info.param.role +
+           (info.param.dialect == sql::Dialect::Sqlite ? "_Sqlite" : "_Postgres");
+});
+
+using RoleSessionTest = RoleSessionOn<sql::Dialect>;
 
 // The desk's own work stays open to every role: members, sign-ins, the audit row,
 // the face-service signature and, through its own call, the own password.
-TEST_F(RoleSessionTest, DailyWorkIsOpenToEveryRole) {
+TEST_P(RoleSessionTest, DailyWorkIsOpenToEveryRole) {
     for (const char* role : {"02", "04"}) {
         const std::string id = std::string("op") + role;
         auto desk = signOnAs(id, "前台", role);
@@ -146,13 +247,13 @@ TEST_F(RoleSessionTest, DailyWorkIsOpenToEveryRole) {
         }
         EXPECT_EQ(desk->changePassword("pw", "secret").error().code(), 0) << role;
         // The table reads schema pragmas the desk and tools ask for.
-        EXPECT_EQ(desk->read("PRAGMA table_info(Employee)").error().code(), 0);
+        if (GetParam() == sql::Dialect::Sqlite) EXPECT_EQ(desk->read("PRAGMA table_info(Employee)").error().code(), 0);
     }
 }
 
 // Passwords change through their own calls: outside the administrator role no
 // statement changes an operator row, the own one included.
-TEST_F(RoleSessionTest, OperatorRowsChangeOnlyInTheAdministratorRole) {
+TEST_P(RoleSessionTest, OperatorRowsChangeOnlyInTheAdministratorRole) {
     auto clerk = signOnAs("clerk", "前台", "02");
     for (const char* sql : {"update Operator set OperatorPassword='x' where OperatorId='zq001'",
                             "update Operator set OperatorPassword='x'",
@@ -164,7 +265,19 @@ TEST_F(RoleSessionTest, OperatorRowsChangeOnlyInTheAdministratorRole) {
     EXPECT_EQ(client.scalar("select Rights from Operator where OperatorId='clerk'"), std::string(31, '1'));
 }
 
-TEST_F(RoleSessionTest, RoleChangesReachLiveSessions) {
+// A table the administrator role adds is daily work like the others: every role writes
+// its rows, only the administrator role changes or drops it.
+TEST_P(RoleSessionTest, TablesTheAdministratorAddsAreWrittenByEveryRole) {
+    run("create table Visit(CardId varchar(20), Note varchar(50))");
+    auto clerk = signOnAs("clerk", "前台", "02");
+    EXPECT_EQ(clerk->execute("insert into Visit(CardId,Note) values('C1','到访')").error().code(), 0);
+    EXPECT_EQ(clerk->execute("update Visit set Note='再访'").error().code(), 0);
+    EXPECT_EQ(clerk->execute("drop table Visit").error().code(), mw::NOT_ALLOWED);
+    EXPECT_EQ(clerk->execute("Alter Table Visit Add Extra Varchar(10)").error().code(), mw::NOT_ALLOWED);
+    EXPECT_EQ(client.scalar("select Note from Visit where CardId='C1'"), "再访");
+}
+
+TEST_P(RoleSessionTest, RoleChangesReachLiveSessions) {
     auto boss = signOnAs("boss", "店长", "00");
     ASSERT_EQ(boss->execute("update Role set RoleNote='note' where RoleId='04'").error().code(), 0);
     run("update Operator set RoleId='02' where OperatorId='boss'");
@@ -179,7 +292,7 @@ TEST_F(RoleSessionTest, RoleChangesReachLiveSessions) {
     EXPECT_EQ(boss->execute("update Role set RoleNote='back' where RoleId='04'").error().code(), 0);
 }
 
-TEST_F(RoleSessionTest, RemovedOperatorsSessionEnds) {
+TEST_P(RoleSessionTest, RemovedOperatorsSessionEnds) {
     auto clerk = signOnAs("clerk", "前台", "02");
     auto other = signOnAs("other", "前台", "02");
     ASSERT_EQ(clerk->read("select 1").error().code(), 0);
@@ -189,7 +302,7 @@ TEST_F(RoleSessionTest, RemovedOperatorsSessionEnds) {
     EXPECT_EQ(other->read("select 1").error().code(), mw::NO_SESSION);
 }
 
-TEST_F(RoleSessionTest, AuditRowsCarryTheSessionsOperator) {
+TEST_P(RoleSessionTest, AuditRowsCarryTheSessionsOperator) {
     auto clerk = signOnAs("clerk", "前台小李", "02");
     ASSERT_EQ(clerk
                   ->execute("insert into syslog(masteraccount,mastername,area,type,detail,shopno) "
@@ -205,6 +318,8 @@ TEST_F(RoleSessionTest, AuditRowsCarryTheSessionsOperator) {
               mw::NOT_ALLOWED);
     EXPECT_EQ(client.scalar("select masteraccount from syslog"), "clerk");
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, RoleSessionTest, kBothBackends, backendName);
 
 }  // namespace
 }  // namespace quorvel::testing

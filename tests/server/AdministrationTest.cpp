@@ -1,4 +1,4 @@
-// Accounts, backup and restore.
+// Accounts, backup and restore, on each backend.
 #include "ServerFixture.h"
 
 #include <grpcpp/grpcpp.h>
@@ -8,7 +8,7 @@
 namespace quorvel::testing {
 namespace {
 
-class Administration : public ServerTest {
+class Administration : public ServerTestOnEachBackend {
 protected:
     // A clerk of role 02 with password "pw".
     std::unique_ptr<WireClient> clerk() {
@@ -22,7 +22,7 @@ protected:
     }
 };
 
-TEST_F(Administration, AccountsDecideWhoSignsOn) {
+TEST_P(Administration, AccountsDecideWhoSignsOn) {
     auto desk = clerk();
     EXPECT_EQ(client.userCall(&mw::Task::Stub::AddUser, "clerk").error().code(), mw::SQL_FAILED);  // exists already
     EXPECT_EQ(client.userCall(&mw::Task::Stub::UpdateUser, "clerk").error().code(), 0);
@@ -34,7 +34,7 @@ TEST_F(Administration, AccountsDecideWhoSignsOn) {
     EXPECT_EQ(client.connect("clerk", "pw", server.transferKey()).outcome(), mw::UNKNOWN_ACCOUNT);
 }
 
-TEST_F(Administration, RestoreGivesBackWhatBackupWrote) {
+TEST_P(Administration, RestoreGivesBackWhatBackupWrote) {
     run("insert into Employee(CardId,Name,Photo) values('B1','备份前',NULL)");
     run("Alter Table Employee Add Hobby Varchar(50)");
     run("update Employee set Hobby='chess'");
@@ -53,7 +53,7 @@ TEST_F(Administration, RestoreGivesBackWhatBackupWrote) {
     EXPECT_EQ(client.backupCall(&mw::Task::Stub::BackupDatabase, "before.bak").error().code(), 0);
 }
 
-TEST_F(Administration, RestoreRefusesWhatIsNoBackup) {
+TEST_P(Administration, RestoreRefusesWhatIsNoBackup) {
     run("insert into Employee(CardId,Name) values('K1','留着')");
     const std::string junkText = "not a database at all, just some text";
     const auto junk = server.dataDir() / "backup" / "junk.bak";
@@ -71,7 +71,7 @@ TEST_F(Administration, RestoreRefusesWhatIsNoBackup) {
     EXPECT_EQ(client.scalar("select Name from Employee where CardId='K1'"), "留着");
 }
 
-TEST_F(Administration, BackupsAreNamedByAFileNameInTheBackupFolder) {
+TEST_P(Administration, BackupsAreNamedByAFileNameInTheBackupFolder) {
     run("insert into Employee(CardId,Name) values('K1','留着')");
     const auto elsewhere = server.scratchDir() / "elsewhere.bak";
     ASSERT_EQ(client.backupCall(&mw::Task::Stub::BackupDatabase, "sound.bak").error().code(), 0);
@@ -103,6 +103,8 @@ TEST_F(Administration, BackupsAreNamedByAFileNameInTheBackupFolder) {
     EXPECT_FALSE(std::filesystem::exists(server.dataDir() / "backup" / "sub"));
     EXPECT_EQ(client.scalar("select Name from Employee where CardId='K1'"), "留着");
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, Administration, kBothBackends, backendName);
 
 }  // namespace
 }  // namespace quorvel::testing

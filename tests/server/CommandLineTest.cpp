@@ -1,5 +1,7 @@
 // quorvel-server as its run command starts it: what it prints, and where it takes
 // the first operator's password and the transfer key from.
+#include "BothBackends.h"
+#include "PostgresTestSchema.h"
 #include "RunningRead.h"
 #include "ServerProcess.h"
 #include "WireClient.h"
@@ -99,6 +101,30 @@ TEST_F(CommandLine, SecretsComeFromFilesOrTheEnvironment) {
         EXPECT_EQ(server.output().find(password), std::string::npos) << server.output();
         EXPECT_EQ(server.output().find(key), std::string::npos) << server.output();
     }
+}
+
+// With --database the data lives in PostgreSQL, not in the data directory; a password
+// in the URL would stand in the process list, so the server refuses it.
+TEST_F(CommandLine, DatabaseUrlKeepsTheDataInPostgreSQLAndNoPasswordInTheUrl) {
+    for (const char* url : {"postgresql://quorvel:pw-in-url@localhost/desk", "host=localhost password=pw-in-url"}) {
+        ServerProcess refused(onFreePorts({"--database", url}));
+        EXPECT_EQ(refused.wait(), 2) << refused.output();
+        EXPECT_EQ(refused.output().find("pw-in-url"), std::string::npos) << refused.output();
+        EXPECT_NE(refused.output().find(".pgpass"), std::string::npos) << refused.output();
+    }
+    if (testPostgresUrl().empty()) GTEST_SKIP() << kNoTestPostgres;
+    PostgresTestSchema schema;
+    const auto passwordFile = writeFile("password", "pw-pg\n");
+    ServerProcess server(onFreePorts({"--database", schema.url(), "--init-password-file", passwordFile.string()}));
+    const int taskPort = start(server);
+    ASSERT_NE(taskPort, 0) << server.output();
+    WireClient desk("127.0.0.1", taskPort);
+    desk.signOn("zq001", "pw-pg", QUORVEL_DEFAULT_TRANSFER_KEY);
+    ASSERT_EQ(desk.execute("insert into Employee(CardId,Name) values('PG1','库里')").error().code(), 0);
+    EXPECT_EQ(desk.scalar("select Name from Employee where CardId='PG1'"), "库里");
+    EXPECT_FALSE(std::filesystem::exists(scratch_ / "data" / "quorvel.db"));
+    server.interrupt();
+    EXPECT_EQ(server.wait(), 0) << server.output();
 }
 
 TEST_F(CommandLine, UnreadableOrEmptySecretFilesStopTheStart) {

@@ -14,7 +14,7 @@
 namespace quorvel::testing {
 namespace {
 
-class Passwords : public ServerTest {
+class Passwords : public ServerTestOnEachBackend {
 protected:
     mw::ConnectOutcome signOn(const std::string& account, const std::string& password) {
         return client.connect(account, password, server.transferKey()).outcome();
@@ -29,35 +29,38 @@ protected:
     }
 };
 
-TEST_F(Passwords, NoSessionReadsOrWritesAStoredPassword) {
+TEST_P(Passwords, NoSessionReadsOrWritesAStoredPassword) {
     // What every desk can read holds nothing that gives a password back.
     for (const std::string& stored : column(client.read("select OperatorPassword from Operator")))
         EXPECT_EQ(stored, "") << stored;
 
     const std::string table = server::kPasswordTable;
-    const std::string attacks[] = {
+    std::vector<std::string> attacks = {
         "select * from " + table,
         "select hash from " + table + " where account='zq001'",
         "select count(*) from " + table,
         "select (select max(hash) from " + table + ") as h",
-        "pragma table_info(" + table + ")",
         "insert into Employee(Name) select hash from " + table,
         "update " + table + " set hash=''",
         "delete from " + table,
         "insert into " + table + "(account,hash) values('intruder','x')",
         "drop table " + table,
-        "create trigger leak after insert on " + table + " begin insert into Employee(Name) values(new.hash); end",
-        // A view is looked at when it is read.
-        "select * from leak",
     };
+    if (GetParam() == sql::Dialect::Sqlite) {
+        attacks.push_back("pragma table_info(" + table + ")");
+        attacks.push_back("create trigger leak after insert on " + table +
+                          " begin insert into Employee(Name) values(new.hash); end");
+    }
+    // A view is looked at when it is read.
     run("create view leak as select * from " + table);
+    attacks.push_back("select * from leak");
     for (const std::string& attack : attacks) {
         const bool isRead = attack.rfind("select", 0) == 0 || attack.rfind("pragma", 0) == 0;
         const mw::Error error = isRead ? client.read(attack).error() : client.execute(attack).error();
         const std::string& text = error.text();
         // Refused for what it touches, not for want of the table.
-        EXPECT_EQ(error.code(), mw::NOT_ALLOWED) << attack;
-        EXPECT_NE(text.find("password table"), std::string::npos) << attack << ": " << text;
+        EXPECT_EQ(error.code(), mw::NOT_ALLOWED) << attack << ": " << text;
+        EXPECT_NE(text.find(table), std::string::npos) << attack << ": " << text;
     }
     EXPECT_EQ(client.page("select * from " + table, 1, 10).error().code(), mw::NOT_ALLOWED);
     EXPECT_EQ(client.scalar("select count(*) from Employee"), "0");
@@ -65,7 +68,7 @@ TEST_F(Passwords, NoSessionReadsOrWritesAStoredPassword) {
     EXPECT_EQ(signOn("zq001", "test-pass"), mw::CONNECTED);
 }
 
-TEST_F(Passwords, SignOnTakesTheRightPasswordOnly) {
+TEST_P(Passwords, SignOnTakesTheRightPasswordOnly) {
     const struct {
         const char* account;
         const char* password;
@@ -80,7 +83,7 @@ TEST_F(Passwords, SignOnTakesTheRightPasswordOnly) {
     for (const auto& c : cases) EXPECT_EQ(signOn(c.account, c.password), c.expected) << c.account << "/" << c.password;
 }
 
-TEST_F(Passwords, ChangeNeedsTheOldPassword) {
+TEST_P(Passwords, ChangeNeedsTheOldPassword) {
     addOperator("clerk", "02", "pw");
     WireClient desk(server.address(), server.taskPort());
     desk.signOn("clerk", "pw", server.transferKey());
@@ -97,7 +100,7 @@ TEST_F(Passwords, ChangeNeedsTheOldPassword) {
     EXPECT_EQ(signOn("zq001", "test-pass"), mw::CONNECTED);
 }
 
-TEST_F(Passwords, OnlyTheAdministratorRoleSetsPasswords) {
+TEST_P(Passwords, OnlyTheAdministratorRoleSetsPasswords) {
     addOperator("clerk", "02", "pw");
     WireClient desk(server.address(), server.taskPort());
     desk.signOn("clerk", "pw", server.transferKey());
@@ -113,6 +116,8 @@ TEST_F(Passwords, OnlyTheAdministratorRoleSetsPasswords) {
     EXPECT_EQ(signOn("clerk", "given"), mw::CONNECTED);
     EXPECT_EQ(signOn("clerk", "pw"), mw::WRONG_PASSWORD);
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, Passwords, kBothBackends, backendName);
 
 // A data directory the test starts servers on again and again, as an installation does.
 class DataDirectory {

@@ -11,9 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <type_traits>
 
 namespace quorvel::testing {
+
+inline sql::Dialect dialectOf(sql::Dialect dialect) { return dialect; }
 
 template <class Base = ::testing::Test>
 class ServerTestOn : public Base {
@@ -32,9 +33,10 @@ protected:
             GTEST_SKIP() << kNoTestPostgres;
     }
 
+    // A suite's parameter names its backend where dialectOf(parameter) does.
     bool onPostgres() const {
-        if constexpr (std::is_base_of_v<::testing::WithParamInterface<sql::Dialect>, Base>)
-            return this->GetParam() == sql::Dialect::Postgres;
+        if constexpr (requires(const Base& b) { dialectOf(b.GetParam()); })
+            return dialectOf(this->GetParam()) == sql::Dialect::Postgres;
         else
             return false;
     }
