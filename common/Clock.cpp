@@ -23,4 +23,6 @@ void setFixedNow(Instant instant) { fixedMs.store(instant.time_since_epoch().cou
 
 void clearFixedNow() { fixedMs.store(kSystem); }
 
+bool clockFixed() { return fixedMs.load() != kSystem; }
+
 }  // namespace quorvel

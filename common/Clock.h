@@ -13,5 +13,7 @@ Instant now();
 // From here on now() answers `instant` until clearFixedNow(); for tests.
 void setFixedNow(Instant instant);
 void clearFixedNow();
+// Whether a test holds the clock (a database with a clock of its own is then told).
+bool clockFixed();
 
 }  // namespace quorvel

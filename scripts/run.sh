@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, starts a local quorvel-server on the embedded
 # database in ./data, and starts the desk against it. With --postgres the server keeps
-# the data in a local PostgreSQL cluster in ./data/postgres instead, started with it.
+# the data in a local PostgreSQL cluster instead, started with it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 postgres=false
@@ -36,15 +36,19 @@ if [ -n "$sms_password" ] && [ -f "$desk_settings" ] && ! grep -qi '^\[sms\]' "$
   printf '\n[Sms]\nSmsSerialNumber=%s\nSmsPassword=%s\n' "$sms_account" "$sms_password" >>"$desk_settings"
 fi
 
+# The cluster runs as the unprivileged "postgres" user when this runs as root, so it lives
+# where that user may go, not in the owner-only data folder.
+cluster="$data/postgres"
+[ "$(id -u)" -eq 0 ] && cluster=/var/lib/postgresql/quorvel-desk
 database=()
 if $postgres; then
-  database=(--database "$(scripts/local-postgres.sh start "$data/postgres")")
-  trap 'scripts/local-postgres.sh stop "$data/postgres"' EXIT
+  database=(--database "$(scripts/local-postgres.sh start "$cluster")")
+  trap 'scripts/local-postgres.sh stop "$cluster"' EXIT
 fi
 build/bin/quorvel-server --data-dir "$data" "${database[@]}" --sms-gateway >"$server_log" 2>&1 &
 server_pid=$!
 trap 'kill $server_pid 2>/dev/null; wait $server_pid 2>/dev/null || true
-      if $postgres; then scripts/local-postgres.sh stop "$data/postgres"; fi' EXIT INT TERM
+      if $postgres; then scripts/local-postgres.sh stop "$cluster"; fi' EXIT INT TERM
 
 # The server prints one line once it listens; it exits at once when it cannot.
 for _ in $(seq 1 100); do

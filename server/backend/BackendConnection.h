@@ -32,6 +32,7 @@ struct SessionIdentity {
     std::string role;  // the database role of the session's operator; empty: the server's own login
     std::string account;
     std::string name;
+    std::string clock;  // the local date-time getdate() answers while a test holds the clock; empty: the database's
     bool operator==(const SessionIdentity&) const = default;
 };
 

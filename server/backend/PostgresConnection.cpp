@@ -167,11 +167,11 @@ void PostgresConnection::apply(const SessionIdentity& identity) {
     if (applied_ == identity || PQtransactionStatus(conn_) == PQTRANS_INERROR) return;
     // The role of the login itself is "none".
     const char* values[] = {identity.role.empty() ? "none" : identity.role.c_str(), identity.account.c_str(),
-                            identity.name.c_str()};
+                            identity.name.c_str(), identity.clock.c_str()};
     Result r(PQexecParams(conn_,
                           "SELECT set_config('role', $1, false), set_config('qv.caller_account', $2, false), "
-                          "set_config('qv.caller_name', $3, false)",
-                          3, nullptr, values, nullptr, nullptr, 0));
+                          "set_config('qv.caller_name', $3, false), set_config('qv.clock', $4, false)",
+                          4, nullptr, values, nullptr, nullptr, 0));
     if (PQresultStatus(r.get()) != PGRES_TUPLES_OK) throw failureOf(r.get());
     applied_ = identity;
 }

@@ -1,10 +1,12 @@
 #include "core/Connection.h"
 
+#include "common/Clock.h"
 #include "core/ReplySize.h"
 #include "core/ServerSecrets.h"
 #include "core/SessionTriggers.h"
 #include "core/Statement.h"
 #include "sql/AsciiCase.h"
+#include "sql/DateTime.h"
 #include "sql/StatementKind.h"
 #include "sql/TokenNesting.h"
 #include "sql/Translator.h"
@@ -57,6 +59,7 @@ int Connection::authorize(void* self, int action, const char* first, const char*
 
 backend::SessionIdentity Connection::identity() const {
     backend::SessionIdentity identity;
+    if (clockFixed()) identity.clock = sql::canonicalDateTime(sql::currentLocalDateTime());
     if (!caller_) return identity;
     // The audit trigger stamps the caller on the server's own statements too, as on SQLite.
     identity.account = caller_->account;
@@ -103,8 +106,10 @@ void Connection::rollback() noexcept {
 
 void Connection::atomically(const std::function<void()>& fn) {
     const bool nested = inTransaction();
+    // Savepoints are the same for every role: they run as the connection acts now,
+    // which spares PostgreSQL a change of role around each of a desk's statements.
     if (nested)
-        exec("SAVEPOINT qv_unit");
+        asServer([&] { db_->exec("SAVEPOINT qv_unit"); });
     else
         beginWrite();
     try {
@@ -124,7 +129,7 @@ void Connection::atomically(const std::function<void()>& fn) {
         throw;
     }
     if (nested)
-        exec("RELEASE qv_unit");
+        asServer([&] { db_->exec("RELEASE qv_unit"); });
     else
         commit();
 }

@@ -71,10 +71,12 @@ return case part
                case part when 'day' then 86400 when 'hour' then 3600 when 'minute' then 60 else 1 end)
 end;
 
--- SQL Server reads the clock once for a statement.
+-- SQL Server reads the clock once for a statement. A test that holds the server's clock
+-- has the server set qv.clock on the connection.
 create or replace function getdate() returns timestamp
 language sql stable parallel safe
-return date_trunc('milliseconds', statement_timestamp()::timestamp);
+return coalesce(nullif(current_setting('qv.clock', true), '')::timestamp,
+                date_trunc('milliseconds', statement_timestamp()::timestamp));
 
 -- Local midnight this many days from today: the bounds of a day comparison written as a range.
 create or replace function qv_day_start(days bigint) returns timestamp

@@ -100,6 +100,13 @@ private:
         if (token.isWord("TOP")) throw TranslateError::unsupported("TOP outside SELECT");
         if (token.isWord("UNION") || token.isWord("EXCEPT") || token.isWord("INTERSECT")) scope.setOperator = true;
         if (dialect_ == Dialect::Postgres) {
+            // SQL Server's (and SQLite's) common table expressions may refer to themselves unannounced.
+            if (token.isWord("WITH") && (i == 0 || in_[i - 1].isWord("AS")) && i + 1 < in_.size() &&
+                in_[i + 1].isName() && !in_[i + 1].isWord("RECURSIVE")) {
+                emit(token);
+                emit("RECURSIVE", Spacing::Blank);
+                return i + 1;
+            }
             if (token.isWord("LIKE")) return emitCaseInsensitiveLike(i, false);
             if (token.isWord("NOT") && i + 1 < in_.size() && in_[i + 1].isWord("LIKE"))
                 return emitCaseInsensitiveLike(i, true);

@@ -6,9 +6,11 @@
 namespace quorvel::testing {
 namespace {
 
-class DeskData : public ServerTest {
+class DeskData : public ServerTestOnEachBackend {
 protected:
     void SetUp() override {
+        ServerTestOnEachBackend::SetUp();
+        if (IsSkipped()) return;
         run("insert into CardLevel(Id,LevelName,GetPoint,Remark) values(2,'金卡',5,'')");
         run("insert into Department(DepId,DepName,PY,Password) values('02','黄金会员','hjhy','')");
         // Registered a minute apart, so the order of registration is known.
@@ -39,7 +41,7 @@ protected:
     FixedClock clock{2026, 6, 15, 10, 0};
 };
 
-TEST_F(DeskData, NewRowsGetDatabaseDefaults) {
+TEST_P(DeskData, NewRowsGetDatabaseDefaults) {
     const auto ds = client.read("select Num,Point,totalPoint,CreateTime from Employee where CardId='C001'");
     ASSERT_EQ(ds.error().code(), 0) << ds.error().text();
     EXPECT_EQ(column(ds, 0)[0], "0");
@@ -54,7 +56,7 @@ TEST_F(DeskData, NewRowsGetDatabaseDefaults) {
     EXPECT_EQ(client.scalar("select CreateTime from SignLog"), "2026-12-31 23:59:59.000");
 }
 
-TEST_F(DeskData, SignInSummaryCountsPerMember) {
+TEST_P(DeskData, SignInSummaryCountsPerMember) {
     // Days 0 to 29 back count.
     signedIn("C001", "2026-06-15 09:00:00");
     signedIn("C001", "2026-05-17 23:59:59");
@@ -70,7 +72,7 @@ TEST_F(DeskData, SignInSummaryCountsPerMember) {
     EXPECT_EQ(column(ds, 11), (std::vector<std::string>{"2", "NULL", "NULL"}));
 }
 
-TEST_F(DeskData, BirthdayWindowsAndIdleMembers) {
+TEST_P(DeskData, BirthdayWindowsAndIdleMembers) {
     run("update Employee set Birthday='1996-06-17' where CardId='C001'");
     run("update Employee set Birthday='2006-06-20' where CardId='C002'");
     run("update Employee set Birthday='2001-06-14' where CardId='C003'");
@@ -116,7 +118,7 @@ TEST_F(DeskData, BirthdayWindowsAndIdleMembers) {
     EXPECT_EQ(column(idle.dataset()), (std::vector<std::string>{"C001"}));
 }
 
-TEST_F(DeskData, EmptyingTheDataRestartsIdentities) {
+TEST_P(DeskData, EmptyingTheDataRestartsIdentities) {
     signedIn("C001", "2026-06-15 09:00:00");
     const auto reset = client.batch({"TRUNCATE TABLE [Department]", "TRUNCATE TABLE [Employee]",
                                      "TRUNCATE TABLE [ExchangLog]", "TRUNCATE TABLE [SignLog]",
@@ -131,7 +133,7 @@ TEST_F(DeskData, EmptyingTheDataRestartsIdentities) {
     EXPECT_NO_THROW(secondDesk());
 }
 
-TEST_F(DeskData, DeletedKeysAreNotReusedUntilEmptied) {
+TEST_P(DeskData, DeletedKeysAreNotReusedUntilEmptied) {
     run("TRUNCATE TABLE [Meeting]");
     run("insert into Meeting(Title,BeginTime,EndTime) values(N'上午','2024-01-01 08:00','2024-01-01 12:00')");
     run("delete from Meeting");
@@ -142,6 +144,8 @@ TEST_F(DeskData, DeletedKeysAreNotReusedUntilEmptied) {
     EXPECT_EQ(meetings.dataset().fields(3).type(), mw::FT_DATETIME);
     EXPECT_EQ(column(meetings.dataset(), 3)[0], "2024-01-01 17:00:00.000");
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, DeskData, kBothBackends, backendName);
 
 }  // namespace
 }  // namespace quorvel::testing

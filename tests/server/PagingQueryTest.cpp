@@ -58,7 +58,6 @@ TEST_P(PagingQuery, PagesAndTotals) {
 }
 
 TEST_P(PagingQuery, TotalsFollowEveryChangeOfTheDataAndOfTheClock) {
-    if (onPostgres()) GTEST_SKIP() << "the server's fixed clock reaches only SQLite's functions";
     FixedClock clock(2026, 6, 15, 10, 0);
     fill(10);
     const std::string all = "select number from SignLog order by number";
@@ -74,7 +73,8 @@ TEST_P(PagingQuery, TotalsFollowEveryChangeOfTheDataAndOfTheClock) {
 
     // Written by a connection of its own, outside the server's sessions.
     {
-        auto outsideHeld = server::openConnection({server.dataDir() / "quorvel.db"});
+        auto outsideHeld = server::openConnection(schema ? server::DatabaseLocation{{}, schema->url()}
+                                                         : server::DatabaseLocation{server.dataDir() / "quorvel.db"});
         server::Connection& outside = *outsideHeld;
         outside.exec("insert into SignLog(CardId,number,MeetingId,shopno,signway) values('X',11,0,'01',0)");
     }

@@ -14,20 +14,26 @@ constexpr int kBlobBytes = 64 * 1024;
 constexpr int kRowsUnderCap = 1023;
 constexpr int kRowsOverCap = 1024;
 
-// Rows (i, a blob of `bytes` zero bytes) for i from 1 to rows, made by the database itself.
-std::string blobRows(int rows, int bytes) {
-    return "with n(i) as (select 1 union all select i+1 from n where i<" + std::to_string(rows) +
-           ") select i, zeroblob(" + std::to_string(bytes) + ") as b from n";
-}
-
 int64_t blobBytes(const mw::Dataset& ds) {
     int64_t bytes = 0;
     for (const auto& row : ds.rows()) bytes += static_cast<int64_t>(row.values(1).blob().size());
     return bytes;
 }
 
-class ReplyCapTest : public ServerTest {
+class ReplyCapTest : public ServerTestOnEachBackend {
 protected:
+    // A blob of `bytes` zero bytes, made by the database itself.
+    std::string zeros(int bytes) const {
+        const std::string n = std::to_string(bytes);
+        return onPostgres() ? "decode(repeat('00', " + n + "), 'hex')" : "zeroblob(" + n + ")";
+    }
+
+    // Rows (i, a blob of `bytes` zero bytes) for i from 1 to rows.
+    std::string blobRows(int rows, int bytes) const {
+        return "with n(i) as (select 1 union all select i+1 from n where i<" + std::to_string(rows) + ") select i, " +
+               zeros(bytes) + " as b from n";
+    }
+
     // The refusal names the cap, and the session takes the next call as usual.
     void expectRefused(const mw::Error& error, const std::string& what) {
         EXPECT_NE(error.code(), 0) << what;
@@ -81,18 +87,17 @@ protected:
     }
 };
 
-TEST_F(ReplyCapTest, WholeReadJustUnderTheCapArrivesAndJustOverIsRefused) {
+TEST_P(ReplyCapTest, WholeReadJustUnderTheCapArrivesAndJustOverIsRefused) {
     const auto under = client.read(blobRows(kRowsUnderCap, kBlobBytes));
     ASSERT_EQ(under.error().code(), 0) << under.error().text();
     EXPECT_EQ(under.dataset().rows_size(), kRowsUnderCap);
     EXPECT_EQ(blobBytes(under.dataset()), int64_t{kRowsUnderCap} * kBlobBytes);
 
     expectRefused(client.read(blobRows(kRowsOverCap, kBlobBytes)).error(), "rows over the cap");
-    expectRefused(client.read("select zeroblob(" + std::to_string(kCapBytes + 1024) + ")").error(),
-                  "one value over the cap");
+    expectRefused(client.read("select " + zeros(kCapBytes + 1024)).error(), "one value over the cap");
 }
 
-TEST_F(ReplyCapTest, ReadsInOneCallAreHeldToTheCapTogether) {
+TEST_P(ReplyCapTest, ReadsInOneCallAreHeldToTheCapTogether) {
     const std::string half = blobRows(kRowsUnderCap / 2 + 10, kBlobBytes);
     const auto one = readDatasets({half, "select 1"});
     ASSERT_EQ(one.error().code(), 0) << one.error().text();
@@ -105,7 +110,7 @@ TEST_F(ReplyCapTest, ReadsInOneCallAreHeldToTheCapTogether) {
     EXPECT_EQ(both.datasets_size(), 0);
 }
 
-TEST_F(ReplyCapTest, PagesOverTheCapAreRefusedAndSmallerPagesOfTheSameResultArrive) {
+TEST_P(ReplyCapTest, PagesOverTheCapAreRefusedAndSmallerPagesOfTheSameResultArrive) {
     const std::string select = blobRows(kRowsOverCap + 100, kBlobBytes);
     expectRefused(client.page(select, 1, kRowsOverCap + 100).error(), "page over the cap");
 
@@ -118,7 +123,7 @@ TEST_F(ReplyCapTest, PagesOverTheCapAreRefusedAndSmallerPagesOfTheSameResultArri
     EXPECT_EQ(ids.back(), "1124");
 }
 
-TEST_F(ReplyCapTest, FirstValueReadsTakeTheFirstRowOfAnyResultButNoValueOverTheCap) {
+TEST_P(ReplyCapTest, FirstValueReadsTakeTheFirstRowOfAnyResultButNoValueOverTheCap) {
     // A result far over the cap whose first value is small.
     const std::string large = blobRows(2 * kRowsOverCap, kBlobBytes);
     const auto simple = readSimpleResult(large);
@@ -131,12 +136,12 @@ TEST_F(ReplyCapTest, FirstValueReadsTakeTheFirstRowOfAnyResultButNoValueOverTheC
     ASSERT_EQ(exists.error().code(), 0) << exists.error().text();
     EXPECT_TRUE(exists.exists());
 
-    const std::string huge = "select zeroblob(" + std::to_string(kCapBytes + 1024) + ")";
+    const std::string huge = "select " + zeros(kCapBytes + 1024);
     expectRefused(readSimpleResult(huge).error(), "ReadSimpleResult of one value over the cap");
     expectRefused(executeForValue(huge).error(), "ExecuteSql of one value over the cap");
 }
 
-TEST_F(ReplyCapTest, BlockReadsDeliverResultsOfAnySizeInBlocksUnderTheCap) {
+TEST_P(ReplyCapTest, BlockReadsDeliverResultsOfAnySizeInBlocksUnderTheCap) {
     struct Case {
         const char* what;
         int rows;
@@ -165,10 +170,12 @@ TEST_F(ReplyCapTest, BlockReadsDeliverResultsOfAnySizeInBlocksUnderTheCap) {
     }
 
     // Only a row that alone passes the cap cannot travel.
-    const auto refused = client.readInBlocks("select zeroblob(" + std::to_string(kCapBytes + 1024) + ")", 50);
+    const auto refused = client.readInBlocks("select " + zeros(kCapBytes + 1024), 50);
     ASSERT_FALSE(refused.empty());
     expectRefused(refused.back().error(), "a row over the cap");
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, ReplyCapTest, kBothBackends, backendName);
 
 }  // namespace
 }  // namespace quorvel::testing

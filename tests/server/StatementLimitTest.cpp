@@ -64,7 +64,7 @@ grpc::Status callWithin(WireClient& desk,
     return ((desk.stub()).*method)(&ctx, req, &reply);
 }
 
-class StatementLimitTest : public ServerTest {
+class StatementLimitTest : public ServerTestOnEachBackend {
 protected:
     // The other desk's write waits for the write lock; it goes through only once whatever held it is gone.
     void otherDeskWrites() {
@@ -84,7 +84,7 @@ protected:
     }
 };
 
-TEST_F(StatementLimitTest, RunawayStatementEndsAtTheCallersDeadline) {
+TEST_P(StatementLimitTest, RunawayStatementEndsAtTheCallersDeadline) {
     struct Case {
         const char* what;
         bool inTransaction;
@@ -107,17 +107,17 @@ TEST_F(StatementLimitTest, RunawayStatementEndsAtTheCallersDeadline) {
     }
 }
 
-TEST_F(StatementLimitTest, CancelledCallsStatementStops) {
+TEST_P(StatementLimitTest, CancelledCallsStatementStops) {
     ASSERT_EQ(client.call(&mw::Task::Stub::BeginTrans).error().code(), 0);
     run(kHeldWrite);
-    RunningRead read(client);
+    RunningRead read(client, onPostgres() ? RunningRead::kPostgresSql : RunningRead::kSql);
     ASSERT_TRUE(read.started());
     read.cancel();
     otherDeskWrites();
     sessionAnswersWithoutHeldWrite();
 }
 
-TEST_F(StatementLimitTest, StoppedTransactionIsRolledBackAndSaysSoUntilEnded) {
+TEST_P(StatementLimitTest, StoppedTransactionIsRolledBackAndSaysSoUntilEnded) {
     ASSERT_EQ(client.call(&mw::Task::Stub::BeginTrans).error().code(), 0);
     run(kHeldWrite);
     EXPECT_TRUE(stoppedAtDeadline(executeWithin(client, kEndlessCount, 300ms)));
@@ -134,10 +134,10 @@ TEST_F(StatementLimitTest, StoppedTransactionIsRolledBackAndSaysSoUntilEnded) {
     EXPECT_EQ(client.scalar("select count(*) from SignDay where SignDay='2024-06-01'"), "1");
 }
 
-TEST_F(StatementLimitTest, DisconnectEndsTheRunningStatementAndTheSession) {
+TEST_P(StatementLimitTest, DisconnectEndsTheRunningStatementAndTheSession) {
     ASSERT_EQ(client.call(&mw::Task::Stub::BeginTrans).error().code(), 0);
     run(kHeldWrite);
-    RunningRead read(client);
+    RunningRead read(client, onPostgres() ? RunningRead::kPostgresSql : RunningRead::kSql);
     ASSERT_TRUE(read.started());
     mw::ExecuteReply reply;
     const grpc::Status status = callWithin(client, &mw::Task::Stub::Disconnect, reply);
@@ -147,6 +147,8 @@ TEST_F(StatementLimitTest, DisconnectEndsTheRunningStatementAndTheSession) {
     auto desk = secondDesk();
     EXPECT_EQ(desk->scalar("select count(*) from SignDay where SignDay='2024-05-01'"), "0");
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, StatementLimitTest, kBothBackends, backendName);
 
 // The server's own limit (short here) ends statements whose callers set no deadline.
 class ServerStatementLimitTest : public ::testing::Test {

@@ -81,6 +81,12 @@ TEST_P(DeskDatabase, TopInsideDerivedTableLimitsOnlyThatSelect) {
               "1");
 }
 
+// SQL Server's common table expressions may refer to themselves without a keyword saying so.
+TEST_P(DeskDatabase, ACommonTableExpressionMayReferToItself) {
+    EXPECT_EQ(db().scalar("with n(i) as (select 1 union all select i+1 from n where i<5) select sum(i) from n"), "15");
+    EXPECT_EQ(db().scalar("with once(x) as (select 7) select x from once"), "7");
+}
+
 TEST_P(DeskDatabase, TruncateRestartsIdentityOfThatTableOnly) {
     addEmployee("kept", "1990-01-01");
     db().query("insert into SignLog (CardId) values ('a'), ('b'), ('c')");
