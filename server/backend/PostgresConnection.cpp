@@ -1,6 +1,7 @@
 #include "backend/PostgresConnection.h"
 
 #include "backend/PostgresStatement.h"
+#include "sql/ColumnLimits.h"
 
 #include <poll.h>
 
@@ -33,8 +34,11 @@ std::string trimmed(std::string text) {
 DatabaseError failureOf(const PGresult* result) {
     // The limits of a column's type, in SQL Server's words as SQLite's limit triggers give them.
     const std::string_view state = PQresultErrorField(result, PG_DIAG_SQLSTATE) ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : "";
-    const char* domain = PQresultErrorField(result, PG_DIAG_DATATYPE_NAME);
-    if (state == "22001" || (state == "23514" && domain && std::string_view(domain).starts_with("qv_text_")))
+    const char* constraint = PQresultErrorField(result, PG_DIAG_CONSTRAINT_NAME);
+    if (state == "23514" && constraint)
+        if (const auto column = sql::widthCheckColumn(constraint))
+            return DatabaseError(sql::truncationRefusal(column->first, column->second));
+    if (state == "22001" || (state == "23514" && constraint && std::string_view(constraint).starts_with("qv_width")))
         return DatabaseError("String or binary data would be truncated.");
     if (state == "22003") return DatabaseError("Arithmetic overflow error converting expression to data type int.");
     const char* primary = PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY);
@@ -174,6 +178,20 @@ void PostgresConnection::apply(const SessionIdentity& identity) {
                           4, nullptr, values, nullptr, nullptr, 0));
     if (PQresultStatus(r.get()) != PGRES_TUPLES_OK) throw failureOf(r.get());
     applied_ = identity;
+}
+
+std::optional<uint64_t> PostgresConnection::dataVersion() {
+    // Two snapshots that read alike (the transactions they see as done and as under way)
+    // see the same data: the version moves whenever the snapshot does.
+    readStreamingRest();
+    Result r(PQexec(conn_, "SELECT pg_current_snapshot()::text"));
+    if (PQresultStatus(r.get()) != PGRES_TUPLES_OK) throw failureOf(r.get());
+    const std::string snapshot = PQgetvalue(r.get(), 0, 0);
+    if (snapshot != snapshot_) {
+        snapshot_ = snapshot;
+        ++snapshotVersion_;
+    }
+    return snapshotVersion_;
 }
 
 void PostgresConnection::listen(const std::string& channel) {

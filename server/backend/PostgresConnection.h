@@ -33,7 +33,7 @@ public:
     void rollback() noexcept override;
     bool inTransaction() const override;
     void setStopCheck(std::function<bool()> check) override { stopCheck_ = std::move(check); }
-    std::optional<uint64_t> dataVersion() override { return std::nullopt; }
+    std::optional<uint64_t> dataVersion() override;
     void listen(const std::string& channel) override;
     bool heard(const std::string& channel) override;
     bool usable() const override { return PQstatus(conn_) == CONNECTION_OK; }
@@ -85,6 +85,9 @@ private:
     // As the connection has it; unknown after a rollback, which undoes settings made in it.
     std::optional<SessionIdentity> applied_;
     std::set<std::string> heard_;
+    // The last snapshot dataVersion() read, and its number on this connection.
+    std::string snapshot_;
+    uint64_t snapshotVersion_ = 0;
     PostgresStatement* streaming_ = nullptr;
     std::map<std::pair<Oid, int>, Declared> declared_;
     bool catalogStale_ = true;

@@ -20,8 +20,11 @@ bool PagedTotals::steady(std::string_view select) {
     // functions, whose 'now' is the clock too. A name that only looks like one costs
     // nothing but the kept total.
     static constexpr const char* kMoving[] = {
-        "getdate", "random", "randomblob", "changes",   "total_changes", "last_insert_rowid",
-        "date",    "time",   "datetime",   "julianday", "strftime",      "unixepoch"};
+        "getdate", "random", "randomblob", "changes", "total_changes", "last_insert_rowid", "date", "time", "datetime",
+        "julianday", "strftime", "unixepoch",
+        // PostgreSQL's
+        "now", "statement_timestamp", "clock_timestamp", "transaction_timestamp", "timeofday", "current_setting",
+        "nextval", "currval", "lastval", "gen_random_uuid"};
     std::vector<sql::Token> tokens;
     try {
         tokens = sql::tokenize(select);
@@ -30,7 +33,9 @@ bool PagedTotals::steady(std::string_view select) {
     }
     for (size_t i = 0; i < tokens.size(); ++i) {
         const sql::Token& t = tokens[i];
-        if (t.isWord("CURRENT_DATE") || t.isWord("CURRENT_TIME") || t.isWord("CURRENT_TIMESTAMP")) return false;
+        for (const char* word : {"CURRENT_DATE", "CURRENT_TIME", "CURRENT_TIMESTAMP", "LOCALTIME", "LOCALTIMESTAMP",
+                                 "CURRENT_USER", "CURRENT_ROLE", "SESSION_USER", "USER"})
+            if (t.isWord(word)) return false;
         const bool call = t.isName() && i + 1 < tokens.size() && tokens[i + 1].isPunctuation('(');
         if (!call) continue;
         const std::string name = t.value();

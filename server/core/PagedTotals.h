@@ -13,8 +13,8 @@ namespace quorvel::server {
 
 class PagedTotals {
 public:
-    // Whether a total of the SQLite select stays right while the data does: false when it
-    // calls anything that gives another value on another call.
+    // Whether a total of the backend's select stays right while the data does: false when
+    // it calls anything that gives another value on another call or for another caller.
     static bool steady(std::string_view select);
 
     std::optional<int64_t> find(const std::string& select, uint64_t dataVersion) const;

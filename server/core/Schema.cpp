@@ -186,14 +186,19 @@ std::string inDialect(std::string ddl, Connection& c) {
             ddl.replace(at, std::strlen(t.word), spelling);
     }
     if (dialect == sql::Dialect::Postgres) {
-        static const std::regex kText(R"((VARCHAR\((\d+)\)|TEXT) COLLATE MSSQL)");
+        static const std::regex kTable(R"(CREATE TABLE (?:IF NOT EXISTS )?(\w+))");
+        static const std::regex kText(R"((\w+) (?:VARCHAR\((\d+)\)|TEXT) COLLATE MSSQL)");
+        std::smatch table;
+        std::regex_search(ddl, table, kTable);
         std::string out, widths;
         auto last = ddl.cbegin();
         for (std::sregex_iterator m(ddl.begin(), ddl.end(), kText), end; m != end; ++m) {
             out.append(last, (*m)[0].first);
+            out += (*m)[1].str() + " ";
             if ((*m)[2].matched) {
                 widths += (widths.empty() ? "" : ",") + (*m)[2].str();
-                out += "qv_text_" + (*m)[2].str();
+                out += "qv_text_" + (*m)[2].str() + " " +
+                       sql::postgresWidthCheck(table[1].str(), (*m)[1].str(), (*m)[2].str());
             } else {
                 out += "qv_text";
             }

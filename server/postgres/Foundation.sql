@@ -23,7 +23,8 @@ CREATE OR REPLACE FUNCTION qv_caller_name() RETURNS text LANGUAGE sql STABLE
 
 -- Text columns: SQL Server's comparison (case and trailing blanks ignored) is bpchar's
 -- with the collation above. A width is a domain of its own, qv_text_<width>, so that
--- reading a column tells its width; qv_text has none.
+-- reading a column tells its width; qv_text has none. Each column is held to its width
+-- by a check of its own, whose name tells a refusal the table and column.
 DO $$ BEGIN
     CREATE DOMAIN qv_text AS bpchar COLLATE mssql;
 EXCEPTION WHEN duplicate_object THEN NULL;
@@ -31,7 +32,6 @@ END $$;
 
 CREATE OR REPLACE FUNCTION qv_ensure_text_domain(width integer) RETURNS void LANGUAGE plpgsql AS $$
 BEGIN
-    EXECUTE format('CREATE DOMAIN %I AS bpchar COLLATE mssql CHECK (char_length(VALUE) <= %s)',
-                   'qv_text_' || width, width);
+    EXECUTE format('CREATE DOMAIN %I AS bpchar COLLATE mssql', 'qv_text_' || width);
 EXCEPTION WHEN duplicate_object THEN NULL;
 END $$;

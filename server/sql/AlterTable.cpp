@@ -57,7 +57,11 @@ std::vector<std::string> translateAlterTable(std::span<const Token> statement, D
             std::vector<std::string> statements;
             if (open != std::string::npos)
                 statements.push_back("SELECT qv_ensure_text_domain(" + domain.substr(std::strlen("qv_text_")) + ")");
-            statements.push_back(alter + " ADD COLUMN " + quoteName(column, dialect) + " " + domain);
+            statements.push_back(
+                alter + " ADD COLUMN " + quoteName(column, dialect) + " " + domain +
+                (open == std::string::npos
+                     ? ""
+                     : " " + postgresWidthCheck(table, column, domain.substr(std::strlen("qv_text_")))));
             // The name as declared, which results carry (see the server's schema).
             statements.push_back("COMMENT ON COLUMN " + quoteName(table, dialect) + "." + quoteName(column, dialect) +
                                  " IS " + quoteLiteral(column));

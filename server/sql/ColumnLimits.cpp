@@ -2,9 +2,11 @@
 
 #include "common/SqlQuote.h"
 #include "sql/AsciiCase.h"
+#include "sql/Dialect.h"
 
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 
 namespace quorvel::sql {
@@ -74,7 +76,7 @@ std::vector<std::string> columnLimitTriggers(std::string_view table, std::string
             const long width = std::strtol(type.c_str() + open + 1, nullptr, 10);
             if (width > 0)
                 return triggers(table, column, "length(" + value + ") > " + std::to_string(width),
-                                "String or binary data would be truncated in " + where(table, column) + ".");
+                                truncationRefusal(table, column));
         }
     }
     return {};
@@ -83,6 +85,31 @@ std::vector<std::string> columnLimitTriggers(std::string_view table, std::string
 std::vector<std::string> dropColumnLimitTriggers(std::string_view table, std::string_view column) {
     return {"DROP TRIGGER IF EXISTS " + triggerName(table, column, "insert"),
             "DROP TRIGGER IF EXISTS " + triggerName(table, column, "update")};
+}
+
+std::string truncationRefusal(std::string_view table, std::string_view column) {
+    return "String or binary data would be truncated in " + where(table, column) + ".";
+}
+
+namespace {
+constexpr std::string_view kWidthCheck = "qv_width:";
+constexpr size_t kLongestPostgresName = 63;  // bytes
+}  // namespace
+
+std::string postgresWidthCheck(std::string_view table, std::string_view column, std::string_view width) {
+    std::string name = std::string(kWidthCheck) + std::string(table) + "." + std::string(column);
+    // PostgreSQL would cut a longer name: two such columns could then share it.
+    if (name.size() > kLongestPostgresName) name = "qv_width#" + std::to_string(std::hash<std::string>{}(name));
+    return "CONSTRAINT " + quoteIdentifier(name) + " CHECK (char_length(" + quoteName(column, Dialect::Postgres) +
+           ") <= " + std::string(width) + ")";
+}
+
+std::optional<std::pair<std::string, std::string>> widthCheckColumn(std::string_view constraint) {
+    if (!constraint.starts_with(kWidthCheck)) return std::nullopt;
+    constraint.remove_prefix(kWidthCheck.size());
+    const size_t dot = constraint.find('.');
+    if (dot == std::string_view::npos) return std::nullopt;
+    return std::pair{std::string(constraint.substr(0, dot)), std::string(constraint.substr(dot + 1))};
 }
 
 }  // namespace quorvel::sql

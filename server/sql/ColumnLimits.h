@@ -1,7 +1,9 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quorvel::sql {
@@ -19,5 +21,16 @@ std::vector<std::string> columnLimitTriggers(std::string_view table, std::string
 
 // The statements dropping them; SQLite refuses to drop a column a trigger names.
 std::vector<std::string> dropColumnLimitTriggers(std::string_view table, std::string_view column);
+
+// PostgreSQL holds a text column to its width with a check constraint named after the
+// table and column as declared, so that its refusal can say which, as SQL Server's does:
+// the constraint clause to follow the column's type (width: its digits).
+std::string postgresWidthCheck(std::string_view table, std::string_view column, std::string_view width);
+// The table and column a width check's name gives; nullopt for any other constraint, and
+// for a check whose names were too long for PostgreSQL's to hold.
+std::optional<std::pair<std::string, std::string>> widthCheckColumn(std::string_view constraint);
+
+// SQL Server's refusal of text longer than its column.
+std::string truncationRefusal(std::string_view table, std::string_view column);
 
 }  // namespace quorvel::sql

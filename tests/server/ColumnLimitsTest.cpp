@@ -22,9 +22,11 @@ std::string repeat(const std::string& piece, int times) {
     return s;
 }
 
-class ColumnLimits : public ServerTest {
+class ColumnLimits : public ServerTestOnEachBackend {
 protected:
     void SetUp() override {
+        ServerTestOnEachBackend::SetUp();
+        if (IsSkipped()) return;
         run("insert into Employee(CardId,Name,DepId,LevelID,ShopNo) values('C1','会员',1,1,'01')");
     }
 
@@ -42,7 +44,7 @@ std::vector<std::string> addPoints(const std::string& amount) {
             "update employee set point=point+" + amount + ",totalPoint=totalPoint+" + amount + " where cardid='C1' "};
 }
 
-TEST_F(ColumnLimits, APointsBalancePastTheIntRangeIsRefusedAndTheBatchTakesNothing) {
+TEST_P(ColumnLimits, APointsBalancePastTheIntRangeIsRefusedAndTheBatchTakesNothing) {
     ASSERT_EQ(client.batch(addPoints("2147483647")).error().code(), 0);
     const auto second = client.batch(addPoints("2147483647"));
     EXPECT_EQ(second.error().code(), mw::SQL_FAILED);
@@ -52,7 +54,7 @@ TEST_F(ColumnLimits, APointsBalancePastTheIntRangeIsRefusedAndTheBatchTakesNothi
     EXPECT_EQ(client.scalar("select count(*) from AddPoint"), "1");
 }
 
-TEST_F(ColumnLimits, IntegerColumnsHoldExactlyThe32BitRange) {
+TEST_P(ColumnLimits, IntegerColumnsHoldExactlyThe32BitRange) {
     struct Case {
         std::string value;
         bool fits;
@@ -78,7 +80,7 @@ TEST_F(ColumnLimits, IntegerColumnsHoldExactlyThe32BitRange) {
     EXPECT_EQ(client.scalar("select Num from Employee where CardId='C1'"), "-2147483648");
 }
 
-TEST_F(ColumnLimits, TextLongerThanItsColumnIsRefusedNamingTableAndColumn) {
+TEST_P(ColumnLimits, TextLongerThanItsColumnIsRefusedNamingTableAndColumn) {
     // Widths count characters, Chinese ones included.
     run("insert into Department(DepId,DepName,PY,Password) values('09','" + repeat("类", 40) + "','','')");
     run("insert into ExchangGift(GiftCode,GiftName,Point,Number,ShopNo) values(N'" + repeat("码", 20) +
@@ -98,7 +100,7 @@ TEST_F(ColumnLimits, TextLongerThanItsColumnIsRefusedNamingTableAndColumn) {
     EXPECT_EQ(client.scalar("select GiftCode from ExchangGift"), repeat("码", 20));
 }
 
-TEST_F(ColumnLimits, RecordWritesAreHeldToTheSameLimits) {
+TEST_P(ColumnLimits, RecordWritesAreHeldToTheSameLimits) {
     grpc::ClientContext ctx;
     mw::RecordRequest req;
     req.set_session(client.session());
@@ -117,7 +119,7 @@ TEST_F(ColumnLimits, RecordWritesAreHeldToTheSameLimits) {
     EXPECT_EQ(client.scalar("select Point from Employee where CardId='C1'"), "0");
 }
 
-TEST_F(ColumnLimits, CustomFieldColumnsKeepTheirWidthUntilDropped) {
+TEST_P(ColumnLimits, CustomFieldColumnsKeepTheirWidthUntilDropped) {
     run("Alter Table Employee Add 爱好 Varchar(50)");
     run("update Employee set 爱好='" + repeat("好", 50) + "' where CardId='C1'");
     const std::string refused = refusal("update Employee set 爱好='" + repeat("好", 51) + "' where CardId='C1'");
@@ -126,6 +128,8 @@ TEST_F(ColumnLimits, CustomFieldColumnsKeepTheirWidthUntilDropped) {
     run("Alter Table Employee Add 爱好 Varchar(50)");
     EXPECT_EQ(client.scalar("select count(*) from Employee where 爱好 is null"), "1");
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, ColumnLimits, kBothBackends, backendName);
 
 // A database written before the limits existed gets them when the server opens it.
 TEST(ColumnLimitsOnOpen, AnOlderDatabaseIsBroughtUpToTheLimits) {
