@@ -4,6 +4,7 @@
 #include "OperatorAccounts.h"
 #include "ServerFixture.h"
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -290,6 +291,34 @@ TEST_P(RoleSessionTest, RoleChangesReachLiveSessions) {
     run("update Operator set RoleId='00' where OperatorId='boss'");
     ASSERT_EQ(client.call(&mw::Task::Stub::CommitTrans).error().code(), 0);
     EXPECT_EQ(boss->execute("update Role set RoleNote='back' where RoleId='04'").error().code(), 0);
+}
+
+// Servers sharing a PostgreSQL database hear of each other's changes to the operators.
+TEST(OperatorsOfTwoServers, ARoleChangedAtOneServerHoldsForSessionsOfTheOther) {
+    if (testPostgresUrl().empty()) GTEST_SKIP() << kNoTestPostgres;
+    PostgresTestSchema schema;
+    const auto onTheSchema = [&](server::ServerOptions& options) { options.databaseUrl = schema.url(); };
+    TestServer first(onTheSchema), second(onTheSchema);
+    WireClient admin(first.address(), first.taskPort());
+    admin.signOn(TestServer::kAccount, TestServer::kPassword, first.transferKey());
+    addOperator(admin, "boss", "店长", "00", "pw");
+    WireClient boss(second.address(), second.taskPort());
+    boss.signOn("boss", "pw", second.transferKey());
+    ASSERT_EQ(boss.execute("update Role set RoleNote='note' where RoleId='04'").error().code(), 0);
+
+    // The announcement travels between servers: a call soon after the commit sees it.
+    const auto soon = [](const std::function<int()>& call, int expected) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        int code = call();
+        while (code != expected && std::chrono::steady_clock::now() < until) code = call();
+        return code;
+    };
+    ASSERT_EQ(admin.execute("update Operator set RoleId='02' where OperatorId='boss'").error().code(), 0);
+    EXPECT_EQ(soon([&] { return boss.execute("update Role set RoleNote='again' where RoleId='04'").error().code(); },
+                   mw::NOT_ALLOWED),
+              mw::NOT_ALLOWED);
+    ASSERT_EQ(admin.execute("delete from Operator where OperatorId='boss'").error().code(), 0);
+    EXPECT_EQ(soon([&] { return boss.read("select 1").error().code(); }, mw::NO_SESSION), mw::NO_SESSION);
 }
 
 TEST_P(RoleSessionTest, RemovedOperatorsSessionEnds) {
