@@ -35,11 +35,12 @@ DatabaseError failureOf(const PGresult* result) {
     // The limits of a column's type, in SQL Server's words as SQLite's limit triggers give them.
     const std::string_view state = PQresultErrorField(result, PG_DIAG_SQLSTATE) ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : "";
     const char* constraint = PQresultErrorField(result, PG_DIAG_CONSTRAINT_NAME);
-    if (state == "23514" && constraint)
+    if (state == "23514" && constraint && sql::isWidthCheck(constraint)) {
         if (const auto column = sql::widthCheckColumn(constraint))
             return DatabaseError(sql::truncationRefusal(column->first, column->second));
-    if (state == "22001" || (state == "23514" && constraint && std::string_view(constraint).starts_with("qv_width")))
         return DatabaseError("String or binary data would be truncated.");
+    }
+    if (state == "22001") return DatabaseError("String or binary data would be truncated.");
     if (state == "22003") return DatabaseError("Arithmetic overflow error converting expression to data type int.");
     const char* primary = PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY);
     return DatabaseError(primary ? primary : trimmed(PQresultErrorMessage(result)),

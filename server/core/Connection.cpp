@@ -140,10 +140,10 @@ std::optional<uint64_t> Connection::dataVersion() {
 
 std::vector<std::string> Connection::translate(const std::string& sqlServerText, sql::Placeholders placeholders) const {
     try {
-        auto statements = sql::translate(sqlServerText, dialect(), placeholders).statements;
+        const auto tokens = sql::tokenize(sqlServerText, placeholders);
+        auto statements = sql::translate(tokens, dialect()).statements;
         if (statements.empty()) throw CallError(mw::BAD_REQUEST, "no SQL statement given");
         if (dialect() == sql::Dialect::Postgres) {
-            const auto tokens = sql::tokenize(sqlServerText, placeholders);
             for (std::span<const sql::Token> statement : sql::splitStatements(tokens))
                 if (auto refusal = judgePostgresStatement(statement)) throw CallError(mw::NOT_ALLOWED, *refusal);
         }

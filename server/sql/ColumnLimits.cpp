@@ -92,6 +92,8 @@ std::string truncationRefusal(std::string_view table, std::string_view column) {
 }
 
 namespace {
+// Named "qv_width:<table>.<column>", or "qv_width#<hash>" where that would be too long.
+constexpr std::string_view kWidthChecks = "qv_width";
 constexpr std::string_view kWidthCheck = "qv_width:";
 constexpr size_t kLongestPostgresName = 63;  // bytes
 }  // namespace
@@ -99,10 +101,13 @@ constexpr size_t kLongestPostgresName = 63;  // bytes
 std::string postgresWidthCheck(std::string_view table, std::string_view column, std::string_view width) {
     std::string name = std::string(kWidthCheck) + std::string(table) + "." + std::string(column);
     // PostgreSQL would cut a longer name: two such columns could then share it.
-    if (name.size() > kLongestPostgresName) name = "qv_width#" + std::to_string(std::hash<std::string>{}(name));
+    if (name.size() > kLongestPostgresName)
+        name = std::string(kWidthChecks) + "#" + std::to_string(std::hash<std::string>{}(name));
     return "CONSTRAINT " + quoteIdentifier(name) + " CHECK (char_length(" + quoteName(column, Dialect::Postgres) +
            ") <= " + std::string(width) + ")";
 }
+
+bool isWidthCheck(std::string_view constraint) { return constraint.starts_with(kWidthChecks); }
 
 std::optional<std::pair<std::string, std::string>> widthCheckColumn(std::string_view constraint) {
     if (!constraint.starts_with(kWidthCheck)) return std::nullopt;

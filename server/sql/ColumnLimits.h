@@ -26,6 +26,8 @@ std::vector<std::string> dropColumnLimitTriggers(std::string_view table, std::st
 // table and column as declared, so that its refusal can say which, as SQL Server's does:
 // the constraint clause to follow the column's type (width: its digits).
 std::string postgresWidthCheck(std::string_view table, std::string_view column, std::string_view width);
+// Whether a constraint is such a width check.
+bool isWidthCheck(std::string_view constraint);
 // The table and column a width check's name gives; nullopt for any other constraint, and
 // for a check whose names were too long for PostgreSQL's to hold.
 std::optional<std::pair<std::string, std::string>> widthCheckColumn(std::string_view constraint);

@@ -10,6 +10,10 @@ namespace quorvel::sql {
 
 Translation translate(std::string_view sqlServerText, Dialect dialect, Placeholders placeholders) {
     const std::vector<Token> tokens = tokenize(sqlServerText, placeholders);
+    return translate(tokens, dialect);
+}
+
+Translation translate(std::span<const Token> tokens, Dialect dialect) {
     Translation translation;
     for (std::span<const Token> statement : splitStatements(tokens)) {
         if (statement.front().isWord("TRUNCATE")) {

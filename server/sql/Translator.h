@@ -4,6 +4,7 @@
 #include "sql/Tokenizer.h"
 #include "sql/TranslateError.h"
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,5 +20,7 @@ struct Translation {
 // Throws TranslateError for text it cannot translate with the same meaning.
 Translation translate(std::string_view sqlServerText, Dialect dialect = Dialect::Sqlite,
                       Placeholders placeholders = Placeholders::Refused);
+// The same for text already tokenized (see tokenize), for a caller that looks at the tokens too.
+Translation translate(std::span<const Token> tokens, Dialect dialect);
 
 }  // namespace quorvel::sql
