@@ -9,6 +9,7 @@
 #include "TestServer.h"
 #include "app/Main.h"
 #include "app/MessageBox.h"
+#include "common/TimeZone.h"
 #include "core/Connection.h"
 #include "core/Database.h"
 #include "data/Entity_Operator.h"
@@ -45,6 +46,7 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
+    quorvel::keepTimeZoneLoaded();  // as the desk and the server start
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int members = argc > 1 ? std::atoi(argv[1]) : 100000;

@@ -7,6 +7,7 @@
 //   export_bench                      all four runs and the comparison
 //   export_bench stream|whole ROWS    one run, one line of figures
 #include "TestServer.h"
+#include "common/TimeZone.h"
 #include "core/Connection.h"
 #include "core/Database.h"
 #include "data/DbAccessor.h"
@@ -106,6 +107,7 @@ int RunOne(const QString& mode, int rows) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    quorvel::keepTimeZoneLoaded();     // as the desk and the server start
     QCoreApplication app(argc, argv);  // calls take the desk's worker-thread path
     const QStringList args = app.arguments();
     if (args.size() == 3) return RunOne(args[1], args[2].toInt());

@@ -8,6 +8,7 @@
 #include "WireClient.h"
 #include "app/Main.h"
 #include "app/UGlobalvar.h"
+#include "common/TimeZone.h"
 #include "core/Connection.h"
 #include "core/Database.h"
 #include "core/SignInWriter.h"
@@ -89,6 +90,7 @@ void runDirect(quorvel::server::Connection& db, const std::vector<std::string>& 
 
 // Arguments: [--postgres URL]
 int main(int argc, char** argv) {
+    quorvel::keepTimeZoneLoaded();  // as the desk and the server start
     qputenv("QT_QPA_PLATFORM", "offscreen");
     quorvel::bench::BenchDatabase database(argc, argv);
     QApplication app(argc, argv);

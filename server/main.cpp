@@ -1,5 +1,6 @@
 // quorvel-server: the application server the desks connect to.
 #include "common/BuildSettings.h"
+#include "common/TimeZone.h"
 #include "core/Database.h"
 #include "core/IntegrityCheck.h"
 #include "core/Server.h"
@@ -130,6 +131,7 @@ int checkDatabase(const std::filesystem::path& dataDir) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    quorvel::keepTimeZoneLoaded();
     quorvel::server::ServerOptions options;
     options.dataDir = "data";
     options.transferKey = QUORVEL_DEFAULT_TRANSFER_KEY;

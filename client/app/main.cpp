@@ -2,6 +2,7 @@
 #include "app/Main.h"
 #include "app/DeskApplication.h"
 #include "app/UGlobalvar.h"
+#include "common/TimeZone.h"
 #include "platform/QtSound.h"
 #include "platform/QtSpeech.h"
 #include "platform/QtTicketPrinter.h"
@@ -10,6 +11,7 @@
 #include <QScreen>
 
 int main(int argc, char** argv) {
+    quorvel::keepTimeZoneLoaded();
     TDeskApplication app(argc, argv);
     QApplication::setApplicationName(UGlobalvar::ProductTitle);
     QApplication::setApplicationDisplayName(UGlobalvar::ProductTitle);

@@ -4,6 +4,8 @@
 #include "data/TaskCall.h"
 #include "data/WireConvert.h"
 
+#include <google/protobuf/arena.h>
+
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -175,11 +177,21 @@ bool TDBAccessor::StreamLargeDataset(const QString& sql, int blockSize,
     std::unique_ptr<grpc::ClientReader<mw::DatasetReply>> reader;
     std::thread readerThread([&] {
         reader = channel->stub->ReadLargeDataset(&context, request);
-        mw::DatasetReply reply;
-        while (reader->Read(&reply)) {
-            Arrival arrival{ReplyToError(reply.error()), {}};
+        // A block's rows and values are many small messages: they are made in one buffer,
+        // used again for every block, instead of each allocated and freed on its own.
+        constexpr size_t kArenaBytes = 256 * 1024;
+        std::vector<char> arenaBuffer(kArenaBytes);
+        google::protobuf::ArenaOptions arenaOptions;
+        arenaOptions.initial_block = arenaBuffer.data();
+        arenaOptions.initial_block_size = arenaBuffer.size();
+        google::protobuf::Arena arena(arenaOptions);
+        for (;; arena.Reset()) {
+            auto* reply = google::protobuf::Arena::CreateMessage<mw::DatasetReply>(&arena);
+            if (!reader->Read(reply)) break;
+            Arrival arrival{ReplyToError(reply->error()), {}};
             const bool failed = !arrival.error.ok();
-            if (!failed) arrival.block = prepare(*reply.mutable_dataset());
+            // What is taken out of the block is a copy: nothing refers into the buffer after.
+            if (!failed) arrival.block = prepare(*reply->mutable_dataset());
             if (!pipe.Put(std::move(arrival)) || failed) break;
         }
         pipe.Close();

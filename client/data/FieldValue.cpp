@@ -77,10 +77,35 @@ QString ToText(const QVariant& value) {
     }
 }
 
+// The type a value of the field type is held as; Dataset values are parcels' own.
+int HeldTypeOf(TFieldType type) {
+    switch (type) {
+    case TFieldType::String:
+        return QMetaType::QString;
+    case TFieldType::Integer:
+        return QMetaType::Int;
+    case TFieldType::Boolean:
+        return QMetaType::Bool;
+    case TFieldType::Float:
+        return QMetaType::Double;
+    case TFieldType::DateTime:
+        return QMetaType::QDateTime;
+    case TFieldType::Blob:
+        return QMetaType::QByteArray;
+    case TFieldType::Int64:
+        return QMetaType::LongLong;
+    case TFieldType::Dataset:
+        break;
+    }
+    return QMetaType::UnknownType;
+}
+
 }  // namespace
 
 std::optional<QVariant> ConvertToFieldType(const QVariant& value, TFieldType type) {
     if (!value.isValid()) return QVariant();
+    // Most values arrive as their field's type already: a large read converts each one.
+    if (value.typeId() == HeldTypeOf(type)) return value;
     switch (type) {
     case TFieldType::String:
         return QVariant(ToText(value));
@@ -102,13 +127,11 @@ std::optional<QVariant> ConvertToFieldType(const QVariant& value, TFieldType typ
         return d ? std::optional<QVariant>(QVariant(*d)) : std::nullopt;
     }
     case TFieldType::DateTime: {
-        if (value.typeId() == QMetaType::QDateTime) return value;
         if (value.typeId() == QMetaType::QDate) return QVariant(value.toDate().startOfDay());
         const QDateTime dt = DateTimeFromText(value.toString());
         return dt.isValid() ? std::optional<QVariant>(QVariant(dt)) : std::nullopt;
     }
     case TFieldType::Blob:
-        if (value.typeId() == QMetaType::QByteArray) return value;
         return QVariant(ToText(value).toUtf8());
     case TFieldType::Dataset:
         break;

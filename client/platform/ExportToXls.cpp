@@ -20,6 +20,7 @@ constexpr quint16 kBoundSheet = 0x0085;
 constexpr quint16 kEof = 0x000A;
 constexpr quint16 kGbkCodePage = 936;
 constexpr int kLastRow = 0xFFFF;  // the row field of a cell is 16 bits
+constexpr qint64 kBreathEveryMs = 30;
 
 const QByteArray kSheetBof = QByteArray::fromHex("090808000000100000000000");
 const QByteArray kWorkbookBof = QByteArray::fromHex("090808000000050000000000");
@@ -59,6 +60,9 @@ QByteArray Gbk(const QString& text) {
 
 QString DisplayText(const QVariant& value, TFieldType type) {
     if (!value.isValid()) return {};
+    // Most cells are text already: read in place rather than converted through copies.
+    if (type == TFieldType::String && value.typeId() == QMetaType::QString)
+        return *static_cast<const QString*>(value.constData());
     if (type == TFieldType::DateTime) {
         const QDateTime dt = AsFieldType(value, type).toDateTime();
         return dt.time() == QTime(0, 0) ? DateFormats::DateToStr(dt.date()) : DateFormats::DateTimeToStr(dt);
@@ -109,9 +113,15 @@ QString TXlsWriter::WriteBlock(TClientDataSet& block) {
             }
         }
         if (!WritePending()) return Failure();
-        if (breathe_) breathe_();
+        if (!sinceBreath_.isValid() || sinceBreath_.elapsed() >= kBreathEveryMs) Breathe();
     }
+    Breathe();
     return {};
+}
+
+void TXlsWriter::Breathe() {
+    if (breathe_) breathe_();
+    sinceBreath_.start();
 }
 
 QString TXlsWriter::Finish() {
@@ -145,11 +155,14 @@ bool TXlsWriter::BeginSheet() {
 // A cell at the current position, its value `valueSize` bytes to follow; the position
 // then moves on along the row.
 void TXlsWriter::BeginCell(quint16 type, int valueSize) {
-    Append16(pending_, type);
-    Append16(pending_, quint16(6 + valueSize));
-    Append16(pending_, quint16(row_));
-    Append16(pending_, quint16(column_));
-    Append16(pending_, 0);  // format index
+    // One append: the cells of a large export are many.
+    char header[10];
+    qToLittleEndian(type, header);
+    qToLittleEndian(quint16(6 + valueSize), header + 2);
+    qToLittleEndian(quint16(row_), header + 4);
+    qToLittleEndian(quint16(column_), header + 6);
+    qToLittleEndian(quint16(0), header + 8);  // format index
+    pending_.append(header, sizeof header);
     if (column_ + 1 == fields_.size()) {
         ++row_;
         column_ = 0;

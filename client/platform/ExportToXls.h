@@ -2,6 +2,7 @@
 // Writes records as an Excel binary worksheet (BIFF records), record by record
 // without building the file in memory. Texts are written in the Chinese code page,
 // which a CODEPAGE record names so that any reader decodes them right.
+#include <QElapsedTimer>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -19,7 +20,9 @@
 // becomes a workbook of those sheets. Failures come back as what went wrong.
 class TXlsWriter {
 public:
-    // After each record, breathe() runs (the window lets its events through).
+    // breathe() runs (the window lets its events through) after each block, and within
+    // a block every few hundredths of a second: often enough to repaint, rarely enough
+    // to cost next to nothing.
     TXlsWriter(const QString& fileName, bool withHeader, std::function<void()> breathe = {});
 
     QString WriteBlock(TClientDataSet& block);
@@ -35,6 +38,7 @@ private:
     void NumberCell(double value);
     void RkCell(qint32 value);
     bool WritePending();
+    void Breathe();
     bool Raw(const QByteArray& bytes);
     bool Record(quint16 type, const QByteArray& data);
     QString TakeName();
@@ -44,6 +48,7 @@ private:
     QString fileName_;
     bool withHeader_;
     std::function<void()> breathe_;
+    QElapsedTimer sinceBreath_;
     QTemporaryFile file_;
     QList<TFieldDef> fields_;
     QList<qint64> sheetStarts_;  // where each sheet's records begin in the file

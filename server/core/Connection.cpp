@@ -229,7 +229,8 @@ void Connection::queryAsClient(const std::string& sqlServerText, int blockSize,
         if (!sentAny) *block.mutable_fields() = header.fields();
         sentAny = true;
         const bool more = sink(std::move(block));
-        block = mw::Dataset();
+        // What the sink gave back is emptied, its rows' messages kept for the next block.
+        block.Clear();
         size = ReplySize();
         return more;
     };

@@ -116,7 +116,8 @@ public:
 
     // Streams the result of the client's one select in blocks of blockSize rows
     // (0: the whole result in one block); the first block carries the fields. A block
-    // that would pass the reply cap ends early. sink returns false to stop.
+    // that would pass the reply cap ends early. sink returns false to stop. The sink may
+    // take the block or leave rows in it; what it leaves is cleared and filled again.
     void queryInBlocks(const std::string& sqlServerText, int blockSize, const std::function<bool(mw::Dataset&&)>& sink);
 
     // The totals of the selects paged on this connection.

@@ -192,10 +192,13 @@ grpc::Status TaskService::ReadLargeDataset(Ctx* ctx, const mw::LargeReadRequest*
     mw::DatasetReply failure;
     inSession(ctx, req->session(), &failure, [&](SessionCall& call) {
         const int block = req->block_size() > 0 ? req->block_size() : 50;
+        mw::DatasetReply reply;
         call.connection().queryInBlocks(req->sql(), block, [&](mw::Dataset&& rows) {
-            mw::DatasetReply reply;
-            *reply.mutable_dataset() = std::move(rows);
-            return !ctx->IsCancelled() && writer->Write(reply);
+            // The rows go back once written, so the next block fills the same messages.
+            reply.mutable_dataset()->Swap(&rows);
+            const bool more = !ctx->IsCancelled() && writer->Write(reply);
+            reply.mutable_dataset()->Swap(&rows);
+            return more;
         });
     });
     if (failure.has_error()) writer->Write(failure);

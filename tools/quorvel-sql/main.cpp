@@ -5,6 +5,7 @@
 
 #include "SqlOptions.h"
 #include "TabularPrinter.h"
+#include "common/TimeZone.h"
 #include "data/DbAccessor.h"
 #include "data/QBParcel.h"
 #include "data/UserConnection.h"
@@ -99,6 +100,7 @@ int RunPaging(TDBAccessor& db, const SqlOptions& options) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    quorvel::keepTimeZoneLoaded();
     QCoreApplication app(argc, argv);
     QString error;
     const auto options = ParseSqlOptions(app.arguments().mid(1), error);
