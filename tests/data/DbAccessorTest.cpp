@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "ServerSession.h"
+#include "core/Connection.h"
+#include "core/Database.h"
 #include "middleware.pb.h"
 
 namespace mw = quorvel::mw;
@@ -163,6 +165,24 @@ TEST_F(DbAccessorTest, LargeReadsArriveInBlocks) {
 
     EXPECT_FALSE(db_.ReadLargeDataset("select * from NoSuchTable", 5, none));
     EXPECT_EQ(db_.LastError().code, mw::SQL_FAILED);
+}
+
+TEST_F(DbAccessorTest, AStoredTextThatIsNoUtf8ReadsWithAReplacementInsteadOfFailingTheRead) {
+    // Written past the desk, as an import or another program may: "张", a stray byte, "A".
+    quorvel::server::openConnection({server_.dataDir() / "quorvel.db"})
+        ->exec("INSERT INTO Employee(CardId, Name, Num) VALUES('C1', CAST(X'E5BCA0FF41' AS TEXT), 1), ('C2', 'Bo', 2)");
+    const QString expected = QStringLiteral("张\uFFFDA");
+    TClientDataSet whole;
+    Expect(db_.ReadDataset("select Name from Employee order by Num", whole), "read");
+    ASSERT_EQ(whole.RecordCount(), 2);
+    EXPECT_EQ(whole.FieldByName("Name").AsString(), expected);
+    TClientDataSet blocks;
+    Expect(db_.ReadLargeDataset("select Name from Employee order by Num", 1, blocks), "large read");
+    ASSERT_EQ(blocks.RecordCount(), 2);
+    blocks.First();
+    EXPECT_EQ(blocks.FieldByName("Name").AsString(), expected);
+    blocks.Next();
+    EXPECT_EQ(blocks.FieldByName("Name").AsString(), "Bo");
 }
 
 TEST_F(DbAccessorTest, LargeReadsHandBlocksOverOneAtATime) {
