@@ -426,8 +426,8 @@ bool TfrmCardSign::ShowEmpInfo(const QString& acardid) {
     lblpoint->setText(text("Point"));
     lblAddress->setText(text("Address"));
     lblCardFaceNo->setText(text("CardFaceNo"));
-    mmo1->setPlainText(text("his"));
-    mmoRemark->setPlainText(text("remark"));
+    ShowMemo(mmo1, text("his"));
+    ShowMemo(mmoRemark, text("remark"));
     ShowImage(cds);
     ShowSerialLine(QString(), QString());  // the number on show was the previous member's
     if (cds.FieldByName("IsLock").AsBoolean()) {
@@ -440,11 +440,15 @@ bool TfrmCardSign::ShowEmpInfo(const QString& acardid) {
     return VoiceWarning(card, cds.FieldByName("IsPrivilege").AsBoolean());
 }
 
+void TfrmCardSign::ShowMemo(QPlainTextEdit* memo, const QString& text) {
+    // Setting a text lays the document out anew, even the same (often empty) text.
+    if (memo->toPlainText() != text) memo->setPlainText(text);
+}
+
 bool TfrmCardSign::ShowImage(TClientDataSet& dataSet) {
     if (dataSet.FieldByName("Photo").AsBytes().isEmpty()) {
-        const QPixmap placeholder(frmMain->s_DefaultDir + "timg.jpg");
-        if (placeholder.isNull()) return false;
-        img1->setPixmap(placeholder);
+        if (placeholder_.isNull() && !placeholder_.load(frmMain->s_DefaultDir + "timg.jpg")) return false;
+        img1->setPixmap(placeholder_);
         return true;
     }
     return frmMain->ShowImage(dataSet, "Photo", img1, pnl3);
@@ -513,10 +517,22 @@ void TfrmCardSign::ShowSerialLine(const QString& captionNumber, const QString& n
 }
 
 void TfrmCardSign::FillDay() {
-    lv1->clear();
     const int n = ToInt(edtDays->text(), -1);
     // Read once: every reading of the local date looks up the time zone again.
     const QDate today = DeskClock::Today();
+    // Every attempt fills the list: the same days as before only lose the last member's marks.
+    if (today == dayListFilledFor_ && lv1->count() == qMax(0, n + 1)) {
+        for (int k = 0; k < lv1->count(); ++k) {
+            QListWidgetItem* entry = lv1->item(k);
+            if (entry->data(Qt::UserRole).toInt() == 1) continue;
+            entry->setText(DateFormats::DateToStr(today.addDays(-k)));
+            entry->setIcon(notSignedIcon_);
+            entry->setData(Qt::UserRole, 1);
+        }
+        return;
+    }
+    lv1->clear();
+    dayListFilledFor_ = today;
     for (int k = 0; k <= n; ++k) {
         auto* entry = new QListWidgetItem(notSignedIcon_, DateFormats::DateToStr(today.addDays(-k)), lv1);
         entry->setData(Qt::UserRole, 1);

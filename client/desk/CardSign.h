@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QIcon>
+#include <QPixmap>
 #include <QStringList>
 #include <QTimer>
 #include <optional>
@@ -86,6 +87,7 @@ public:
     void cbbGiftChange();
     void btn1Click();
     void ReadMeetingInfo();
+    void ShowMemo(QPlainTextEdit* memo, const QString& text);
     bool ShowImage(TClientDataSet& dataSet);
     QVariant frxrprt1GetValue(const QString& VarName) const;
     QString PrintTicket();
@@ -109,4 +111,8 @@ private:
 
     // The day list's icons, made once: making one loads its images.
     QIcon signedIcon_, notSignedIcon_;
+    // The photo of a member without one, read from its file once it loads.
+    QPixmap placeholder_;
+    // The day the day list was last filled for: the same days again only lose their marks.
+    QDate dayListFilledFor_;
 };

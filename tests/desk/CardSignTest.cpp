@@ -226,6 +226,14 @@ TEST_F(CardSign, FiguresOverTheLastDays) {
     for (int i = 0; i < desk().lv1->count(); ++i) marked += desk().lv1->item(i)->data(Qt::UserRole).toInt() == 0;
     EXPECT_EQ(marked, 5);
     EXPECT_TRUE(desk().lv1->item(0)->text().startsWith("2026-06-15 "));
+    // The next member's list holds his days alone: the marks of the one before are gone.
+    EXPECT_EQ(swipe("C002"), kSuccess);
+    ASSERT_EQ(desk().lv1->count(), 31);
+    marked = 0;
+    for (int i = 0; i < desk().lv1->count(); ++i) marked += desk().lv1->item(i)->data(Qt::UserRole).toInt() == 0;
+    EXPECT_EQ(marked, 1);
+    EXPECT_EQ(desk().lv1->item(2)->text(), "2026-06-13");
+    EXPECT_EQ(desk().lv1->item(2)->data(Qt::UserRole).toInt(), 1);
 
     desk().edtDays->setText("0");
     EXPECT_EQ(swipe("C001"), kAlready);
