@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -137,6 +138,11 @@ std::optional<QVariant> ConvertToFieldType(const QVariant& value, TFieldType typ
         break;
     }
     return std::nullopt;
+}
+
+std::optional<QVariant> ConvertToFieldType(QVariant&& value, TFieldType type) {
+    if (value.isValid() && value.typeId() == HeldTypeOf(type)) return std::move(value);
+    return ConvertToFieldType(std::as_const(value), type);
 }
 
 QVariant AsFieldType(const QVariant& value, TFieldType type) {

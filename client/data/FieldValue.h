@@ -11,6 +11,8 @@
 // QByteArray, qint64). NULL (an invalid QVariant) stays NULL; nullopt when the value
 // does not read as that type (text "abc" as an integer).
 std::optional<QVariant> ConvertToFieldType(const QVariant& value, TFieldType type);
+// As above; a value already of the field's type is moved, not copied.
+std::optional<QVariant> ConvertToFieldType(QVariant&& value, TFieldType type);
 // The value as a field of `type` reads it: NULL also when it does not read as that type.
 QVariant AsFieldType(const QVariant& value, TFieldType type);
 

@@ -130,9 +130,6 @@ QVariant ValueFromWire(const mw::Value& value) {
 }
 
 QVariant ValueFromWire(const mw::Value& value, TFieldType type) {
-    // Text of a text field, most values of a large read, is taken as it comes.
-    if (value.kind_case() == mw::Value::kText && type == TFieldType::String)
-        return QString::fromStdString(value.text());
     return ConvertToFieldType(ValueFromWire(value), type).value_or(QVariant());
 }
 

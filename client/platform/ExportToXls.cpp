@@ -60,9 +60,8 @@ QByteArray Gbk(const QString& text) {
 
 QString DisplayText(const QVariant& value, TFieldType type) {
     if (!value.isValid()) return {};
-    // Most cells are text already: read in place rather than converted through copies.
-    if (type == TFieldType::String && value.typeId() == QMetaType::QString)
-        return *static_cast<const QString*>(value.constData());
+    // Most cells are text already: taken as they are rather than converted through copies.
+    if (type == TFieldType::String && value.typeId() == QMetaType::QString) return value.toString();
     if (type == TFieldType::DateTime) {
         const QDateTime dt = AsFieldType(value, type).toDateTime();
         return dt.time() == QTime(0, 0) ? DateFormats::DateToStr(dt.date()) : DateFormats::DateTimeToStr(dt);
