@@ -41,7 +41,7 @@ double ms(Clock::time_point from) { return std::chrono::duration<double, std::mi
 
 QString card(int i) { return QString("S%1").arg(i, 6, 10, QChar('0')); }
 
-// The statements of one successful attempt, in the order the desk sends them.
+// The statements of one successful attempt, in the order they run.
 std::vector<std::string> attemptStatements(const QString& c, int serial) {
     const QString v = QuotedStr(c);
     const QString today = QDate::currentDate().toString("yyyy-MM-dd");
@@ -79,9 +79,9 @@ void runDirect(quorvel::server::Connection& db, const std::vector<std::string>& 
             }
         }
     };
-    for (size_t i = 0; i < 3; ++i) run(statements[i]);
+    // The lookup, the checks and the write in one transaction, as the server runs an attempt.
     db.beginWrite();
-    for (size_t i = 3; i < 6; ++i) run(statements[i]);
+    for (size_t i = 0; i < 6; ++i) run(statements[i]);
     db.commit();
     for (size_t i = 6; i < statements.size(); ++i) run(statements[i]);
 }
@@ -139,11 +139,9 @@ int main(int argc, char** argv) {
         TClientDataSet ds;
         QVariant value;
         const auto text = [&](size_t i) { return QString::fromStdString(statements[i]); };
-        // The reads that do not depend on each other go together, as the window sends them:
-        // the lookup with its checks, and the sign-in with the reads after it.
-        bool ok = dba.ReadAhead({text(0), text(1), text(2)}) && dba.ReadDataset(text(0), ds) &&
-                  dba.ReadDataset(text(1), ds) && dba.ReadSimpleResult(text(2), value);
-        ok = ok && WriteSignIn(dba, {c, "00", 0, 1, 1, 1000000, {text(6), text(7), text(8)}}, [] {}).written;
+        // As the window sends them: the whole attempt with the reads after it, in one call.
+        const bool ok = AttemptSignIn(dba, {c, "00", 0, 1, 30, 1000000, {text(6), text(7), text(8)}}).status ==
+                        SignInStatus::SignedIn;
         return ok && dba.ReadDataset(text(6), ds) && dba.ReadDataset(text(7), ds) &&
                dba.ReadSimpleResult(text(8), value);
     };

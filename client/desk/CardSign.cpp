@@ -4,10 +4,10 @@
 #include "app/Main.h"
 #include "app/MessageBox.h"
 #include "app/UGlobalvar.h"
+#include "common/SignInStatements.h"
 #include "data/DateFormats.h"
 #include "data/DeskClock.h"
 #include "data/QuotedStr.h"
-#include "desk/SignInWriter.h"
 #include "desk/VoicePrompts.h"
 #include "platform/DeskServices.h"
 #include "platform/TicketLayout.h"
@@ -30,7 +30,6 @@ REGISTER_FORM_CLASS(TfrmCardSign, 15);
 
 namespace {
 
-constexpr qint64 kMsPerDay = 86400000;
 const QString kInfo = QStringLiteral("提示");
 
 QString Trimmed(const QString& s) {
@@ -52,29 +51,6 @@ QLabel* ValueLabel(QWidget* parent, const char* name) {
     label->setObjectName(name);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
-}
-
-// The reads of an attempt that the desk sends ahead together are built here once, so
-// the text read ahead is the text read.
-QString MemberSelect(const QString& typed) {
-    const QString v = QuotedStr(typed);
-    return "SELECT Employee.CardId,DepName,Sex,Name,datediff(year,Birthday,getdate()) as "
-           "Age,Birthday,Num,getpoint,Point,"
-           "Address,Mobile,Photo,CardFaceNo,his,employee.remark,IsLock,IsPrivilege FROM "
-           "(Employee inner join Department on "
-           "Employee.DepId=Department.Id) inner join CardLevel on employee.levelid=cardlevel.id "
-           "and (Employee.CardId=" +
-           v + " or Employee.Mobile=" + v + " or CardFaceNo=" + v + ") ";
-}
-
-QString LatestSignInSelect(const QString& cardId) {
-    return "select top 1 CreateTime from SignLog where Cardid=" + QuotedStr(cardId) + " order by Id desc ";
-}
-
-QString SignedTodaySelect(const QString& cardId) {
-    return "SELECT Count(*) as num FROM Employee inner join SignLog on Employee.CardId=SignLog.CardId and "
-           "Employee.CardId=" +
-           QuotedStr(cardId) + " and IsPrivilege=0 and datediff(dd,SignLog.CreateTime,getdate())=0 ";
 }
 
 QString SignInsWithinSelect(const QString& cardId, int days) {
@@ -363,18 +339,22 @@ void TfrmCardSign::SignInAttempt() {
     EnsureOpened();
     const QString typed = Trimmed(edtCardNo->text());
     if (typed.isEmpty()) return;
-    if (!ShowEmpInfo(typed)) return EndAttempt();
+    SignInOutcome outcome = Sign(typed);
+    if (!ShowEmpInfo(outcome)) return EndAttempt();
     const QString card = lblCardId->text();
-    const std::optional<bool> signedToday = IsSign(card);
-    if (!signedToday) return EndAttempt();
-    if (*signedToday) {
+    if (outcome.status == SignInStatus::TodayUnread) return EndAttempt();
+    if (outcome.status == SignInStatus::SignedInToday) {
         ShowIsSign(card);
         ShowSerialNumber(card);
         lblStation->setText(QStringLiteral("已经签到，不要重复签到！"));
         if (UGlobalvar::PlaySound) PlayOutcomeSound(frmMain->s_DefaultDir, "yjqd.wav");
         return EndAttempt();
     }
-    if (!Sign(card)) {
+    if (!outcome.counted)
+        Messages::show(this, QStringLiteral("对不起，读取签到人数失败，请稍后再试！"), QString(), Messages::Icon::None);
+    if (outcome.meeting != MeetingPosition()) cbbMeetingid->setCurrentIndex(outcome.meeting);
+    ShowSerialLine(QString(), QString::number(outcome.serial));
+    if (outcome.status != SignInStatus::SignedIn) {
         lblStation->setText(QStringLiteral("签到失败，请重新刷卡签到！"));
         ShowSerialNumber(card);
         if (UGlobalvar::PlaySound) PlayOutcomeSound(frmMain->s_DefaultDir, "qdsb.wav");
@@ -396,21 +376,31 @@ void TfrmCardSign::SignInAttempt() {
     EndAttempt();
 }
 
-bool TfrmCardSign::ShowEmpInfo(const QString& acardid) {
-    // A card read is most often the card number itself: the checks that follow the lookup
-    // go with it, for that number. Another number found the member by mobile or face number,
-    // and the checks are read again for the card found.
-    frmMain->dba.ReadAhead({MemberSelect(acardid), LatestSignInSelect(acardid), SignedTodaySelect(acardid)});
-    TClientDataSet cds;
-    if (!frmMain->dba.ReadDataset(MemberSelect(acardid), cds)) {
+SignInOutcome TfrmCardSign::Sign(const QString& typed) {
+    SignInRequest request;
+    request.card = typed;
+    request.branch = BranchNumber();
+    request.meeting = MeetingPosition();
+    request.meetingCount = cbbMeetingid->count();
+    request.lockDays = UGlobalvar::lockdays;
+    request.nextMeetingAt = UGlobalvar::Number;
+    // A card read is most often the card number itself: the reads after the sign-in go
+    // with it, for that number. A member found by another number reads them itself.
+    request.readsAfter = DayReads(typed);
+    return AttemptSignIn(frmMain->dba, request);
+}
+
+bool TfrmCardSign::ShowEmpInfo(SignInOutcome& outcome) {
+    if (outcome.status == SignInStatus::Unanswered || outcome.status == SignInStatus::LookupFailed) {
         // The attempt ends here, as for the other lookup failures.
         Messages::show(this, QStringLiteral("对不起，读取人员信息失败，请稍后再试！"), QString(), Messages::Icon::None);
         return false;
     }
-    if (cds.IsEmpty()) {
+    if (outcome.status == SignInStatus::NoMember) {
         Messages::show(this, QStringLiteral("没有该会员信息，请核对会员卡！"), kInfo, Messages::Icon::Information);
         return false;
     }
+    TClientDataSet& cds = outcome.member;
     cds.First();
     auto text = [&](const char* column) { return cds.FieldByName(column).AsString().trimmed(); };
     lblCardId->setText(text("CardId"));
@@ -430,14 +420,11 @@ bool TfrmCardSign::ShowEmpInfo(const QString& acardid) {
     ShowMemo(mmoRemark, text("remark"));
     ShowImage(cds);
     ShowSerialLine(QString(), QString());  // the number on show was the previous member's
-    if (cds.FieldByName("IsLock").AsBoolean()) {
+    if (outcome.status == SignInStatus::CardFrozen) {
         Messages::show(this, QStringLiteral("此会员卡已冻结，请解冻！"), kInfo, Messages::Icon::Information);
         return false;
     }
-    // The idle check and the same-day check that follows read in one call, if not read already.
-    const QString card = lblCardId->text();
-    frmMain->dba.ReadAhead({LatestSignInSelect(card), SignedTodaySelect(card)});
-    return VoiceWarning(card, cds.FieldByName("IsPrivilege").AsBoolean());
+    return VoiceWarning(outcome);
 }
 
 void TfrmCardSign::ShowMemo(QPlainTextEdit* memo, const QString& text) {
@@ -454,19 +441,13 @@ bool TfrmCardSign::ShowImage(TClientDataSet& dataSet) {
     return frmMain->ShowImage(dataSet, "Photo", img1, pnl3);
 }
 
-bool TfrmCardSign::VoiceWarning(const QString& ACardId, bool AIsPrivilege) {
-    TClientDataSet cds;
-    if (!frmMain->dba.ReadDataset(LatestSignInSelect(ACardId), cds)) {
+bool TfrmCardSign::VoiceWarning(const SignInOutcome& outcome) {
+    if (outcome.latestUnread)
         Messages::show(this, QStringLiteral("读取会员最近签到日期失败，请稍候再试！"), kInfo,
                        Messages::Icon::Information);
-        return true;
-    }
-    if (cds.IsEmpty()) return true;
-    cds.First();
-    const qint64 idle = qAbs(cds.FieldByName("CreateTime").AsDateTime().msecsTo(DeskClock::Now())) / kMsPerDay;
+    const int idle = outcome.idleDays;
     if (idle > 3 && idle < UGlobalvar::lockdays && UGlobalvar::nosignvoince) SpeakIdlePrompt(lblName->text(), idle);
-    if (idle > UGlobalvar::lockdays && !AIsPrivilege) {
-        frmMain->dba.ExecuteCommand("update employee set IsLock=1 where CardId=" + QuotedStr(ACardId) + " ");
+    if (outcome.status == SignInStatus::FrozenForIdling) {
         Messages::show(this, QStringLiteral("对不起，次卡已冻结，请解冻！"), QString(), Messages::Icon::None);
         return false;
     }
@@ -475,29 +456,13 @@ bool TfrmCardSign::VoiceWarning(const QString& ACardId, bool AIsPrivilege) {
 
 std::optional<bool> TfrmCardSign::IsSign(const QString& cardId) {
     QVariant num;
-    if (!frmMain->dba.ReadSimpleResult(SignedTodaySelect(cardId), num))
+    if (!frmMain->dba.ReadSimpleResult(QString::fromStdString(quorvel::signedTodayStatement(cardId.toStdString())),
+                                       num))
         return std::nullopt;
     return num.toInt() > 0;
 }
 
 int TfrmCardSign::MeetingPosition() const { return qMax(0, cbbMeetingid->currentIndex()); }
-
-bool TfrmCardSign::Sign(const QString& cardId) {
-    SignInRequest request;
-    request.cardId = cardId;
-    request.branch = BranchNumber();
-    request.meeting = MeetingPosition();
-    request.meetingCount = cbbMeetingid->count();
-    request.points = getpoint;
-    request.nextMeetingAt = UGlobalvar::Number;
-    request.readsAfter = DayReads(cardId);
-    const SignInOutcome outcome = WriteSignIn(frmMain->dba, request, [this] {
-        Messages::show(this, QStringLiteral("对不起，读取签到人数失败，请稍后再试！"), QString(), Messages::Icon::None);
-    });
-    if (outcome.meeting != request.meeting) cbbMeetingid->setCurrentIndex(outcome.meeting);
-    ShowSerialLine(QString(), QString::number(outcome.serial));
-    return outcome.written;
-}
 
 void TfrmCardSign::ShowSerialNumber(const QString& cardId) {
     TClientDataSet cds;

@@ -3,6 +3,7 @@
 // sign the member in, credit the card level's points and answer audibly.
 #include "app/UBaseForm.h"
 #include "data/ClientDataSet.h"
+#include "desk/SignInWriter.h"
 
 #include <QDateTime>
 #include <QIcon>
@@ -69,11 +70,15 @@ public:
     void SignInAttempt();
 
     void lblInit();
-    bool ShowEmpInfo(const QString& acardid);
-    bool VoiceWarning(const QString& ACardId, bool AIsPrivilege);
+    // The attempt for what was typed, as the server ran it: lookup, checks and the sign-in.
+    SignInOutcome Sign(const QString& typed);
+    // Fills the panel with the member found and reports the lookup's and the checks'
+    // refusals; false when the attempt ends there.
+    bool ShowEmpInfo(SignInOutcome& outcome);
+    // The idle prompt, and the freeze of a card idle too long.
+    bool VoiceWarning(const SignInOutcome& outcome);
     // Signed in today and not privileged; nullopt when it cannot be read.
     std::optional<bool> IsSign(const QString& cardId);
-    bool Sign(const QString& cardId);
     void ShowSerialNumber(const QString& cardId);
     void ShowSerialLine(const QString& captionNumber, const QString& number);
     void ShowIsSign(const QString& cardId);

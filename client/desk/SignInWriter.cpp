@@ -3,22 +3,29 @@
 #include "data/AuditRow.h"
 #include "data/DbAccessor.h"
 #include "data/QuotedStr.h"
+#include "data/WireConvert.h"
 
 #include "middleware.pb.h"
 
-SignInOutcome WriteSignIn(TDBAccessor& dba, const SignInRequest& r, const std::function<void()>& onCountFailed) {
+static_assert(static_cast<int>(SignInStatus::WriteFailed) == quorvel::mw::SignInStatus_MAX);
+
+SignInOutcome AttemptSignIn(TDBAccessor& dba, const SignInRequest& r) {
     quorvel::mw::SignInRequest request;
-    request.set_card_id(r.cardId.toStdString());
+    request.set_card(r.card.toStdString());
     request.set_branch(r.branch.toStdString());
     request.set_meeting(r.meeting);
     request.set_meeting_count(r.meetingCount);
-    request.set_points(r.points);
+    request.set_lock_days(r.lockDays);
     request.set_next_meeting_at(r.nextMeetingAt);
     quorvel::mw::SignInReply reply;
+    dba.SignIn(request, reply, r.readsAfter);
     SignInOutcome outcome;
-    outcome.written = dba.SignIn(request, reply, r.readsAfter);
-    // A call that never reached the server counted nothing either.
-    if (!reply.counted()) onCountFailed();
+    // A failed call still tells which check failed, and what was found before it.
+    outcome.status = static_cast<SignInStatus>(reply.status());
+    if (reply.has_member()) DataSetFromWire(reply.member(), outcome.member);
+    outcome.idleDays = reply.idle_days();
+    outcome.latestUnread = reply.latest_unread();
+    outcome.counted = reply.counted();
     outcome.serial = reply.counted() ? reply.serial() : 1;
     outcome.meeting = reply.counted() ? reply.meeting() : r.meeting;
     return outcome;

@@ -1,6 +1,11 @@
 #include "core/SignInWriter.h"
 
+#include "common/SignInStatements.h"
 #include "common/SqlQuote.h"
+#include "sql/DateArithmetic.h"
+
+#include <strings.h>
+#include <cstdlib>
 
 namespace quorvel::server {
 namespace {
@@ -8,6 +13,14 @@ namespace {
 struct MeetingCount {
     int64_t rows = 0;
     int64_t highest = 0;  // 0 while the meeting has no row
+};
+
+// What the checks and the write need of the member found.
+struct Member {
+    std::string card;
+    bool frozen = false;
+    bool privileged = false;
+    int64_t points = 0;  // the card level's points per sign-in
 };
 
 std::string todaysRowsOf(const std::string& branch, int meeting) {
@@ -19,6 +32,41 @@ int64_t integerAt(const mw::Dataset& ds, int column) {
     if (ds.rows_size() == 0 || ds.rows(0).values_size() <= column) return 0;
     const mw::Value& v = ds.rows(0).values(column);
     return v.kind_case() == mw::Value::kInteger ? v.integer() : 0;  // NULL: no row yet
+}
+
+const mw::Value* valueOf(const mw::Dataset& ds, const char* column) {
+    if (ds.rows_size() == 0) return nullptr;
+    for (int i = 0; i < ds.fields_size() && i < ds.rows(0).values_size(); ++i)
+        if (strcasecmp(ds.fields(i).name().c_str(), column) == 0) return &ds.rows(0).values(i);
+    return nullptr;
+}
+
+bool truthOf(const mw::Dataset& ds, const char* column) {
+    const mw::Value* v = valueOf(ds, column);
+    if (!v) return false;
+    return v->kind_case() == mw::Value::kBoolean ? v->boolean() : v->kind_case() == mw::Value::kInteger && v->integer();
+}
+
+Member memberOf(const mw::Dataset& found) {
+    Member m;
+    if (const mw::Value* card = valueOf(found, "CardId")) m.card = card->text();
+    m.frozen = truthOf(found, "IsLock");
+    m.privileged = truthOf(found, "IsPrivilege");
+    if (const mw::Value* points = valueOf(found, "getpoint"); points && points->kind_case() == mw::Value::kInteger)
+        m.points = points->integer();
+    return m;
+}
+
+// Whole days between the latest sign-in and now, either way round; -1 without one.
+int32_t idleDays(const mw::Dataset& latest) {
+    const mw::Value* at = valueOf(latest, "CreateTime");
+    if (!at || at->kind_case() != mw::Value::kDatetime) return -1;
+    const auto from = sql::parseDateTime(at->datetime());
+    if (!from) return -1;
+    const sql::DateTime now = sql::currentLocalDateTime();
+    const int64_t elapsedMs =
+        sql::dateDiff(sql::DatePart::Second, *from, now) * 1000 + now.millisecond - from->millisecond;
+    return static_cast<int32_t>(std::llabs(elapsedMs) / (24LL * 60 * 60 * 1000));
 }
 
 MeetingCount countMeeting(Connection& c, const std::string& branch, int meeting) {
@@ -55,21 +103,15 @@ int64_t serialFor(Connection& c, const mw::SignInRequest& r, int& meeting) {
     return freeNumber(c, r.branch(), meeting, count, serial);
 }
 
-void writeRow(Connection& c, const mw::SignInRequest& r, int64_t serial, int meeting) {
-    const std::string card = quoteLiteral(r.card_id());
+void writeRow(Connection& c, const mw::SignInRequest& r, const Member& m, int64_t serial, int meeting) {
+    const std::string card = quoteLiteral(m.card);
     c.execute("insert into SignLog(CardId,number,MeetingId,shopno,signway) values(" + card + "," +
               std::to_string(serial) + "," + std::to_string(meeting) + "," + quoteLiteral(r.branch()) + ",0) ");
-    c.execute("update Employee set Num=Num+1,Point=Point+" + std::to_string(r.points()) + " where CardId=" + card +
-              " ");
+    c.execute("update Employee set Num=Num+1,Point=Point+" + std::to_string(m.points) + " where CardId=" + card + " ");
 }
 
-}  // namespace
-
-std::string serialCountStatement(const std::string& branch, int meeting) {
-    return "select count(*) as num,max(number) as maxnum" + todaysRowsOf(branch, meeting);
-}
-
-void writeSignIn(Connection& c, const mw::SignInRequest& r, mw::SignInReply& reply) {
+// The count and the row, in the attempt's transaction.
+void writeSignIn(Connection& c, const mw::SignInRequest& r, const Member& m, mw::SignInReply& reply) {
     int meeting = r.meeting();
     try {
         c.atomically([&] {
@@ -77,7 +119,7 @@ void writeSignIn(Connection& c, const mw::SignInRequest& r, mw::SignInReply& rep
             reply.set_counted(true);
             reply.set_serial(static_cast<int32_t>(serial));
             reply.set_meeting(meeting);
-            writeRow(c, r, serial, meeting);
+            writeRow(c, r, m, serial, meeting);
         });
         return;
     } catch (const CallError&) {
@@ -88,7 +130,46 @@ void writeSignIn(Connection& c, const mw::SignInRequest& r, mw::SignInReply& rep
     reply.set_counted(false);
     reply.set_serial(1);
     reply.set_meeting(r.meeting());
-    c.atomically([&] { writeRow(c, r, 1, r.meeting()); });
+    c.atomically([&] { writeRow(c, r, m, 1, r.meeting()); });
+}
+
+}  // namespace
+
+std::string serialCountStatement(const std::string& branch, int meeting) {
+    return "select count(*) as num,max(number) as maxnum" + todaysRowsOf(branch, meeting);
+}
+
+void attemptSignIn(Connection& c, const mw::SignInRequest& r, mw::SignInReply& reply) {
+    c.atomically([&] {
+        reply.set_status(mw::LOOKUP_FAILED);
+        *reply.mutable_member() = c.queryFirstRow(memberLookupStatement(r.card()));
+        if (reply.member().rows_size() == 0) return reply.set_status(mw::NO_MEMBER);
+        const Member m = memberOf(reply.member());
+        if (m.frozen) return reply.set_status(mw::CARD_FROZEN);
+
+        reply.set_idle_days(-1);
+        try {
+            mw::Dataset latest;
+            c.atomically([&] { latest = c.queryFirstRow(latestSignInStatement(m.card)); });
+            reply.set_idle_days(idleDays(latest));
+        } catch (const CallError&) {
+            reply.set_latest_unread(true);  // the attempt goes on without the idle check
+        }
+        if (reply.idle_days() >= 0 && reply.idle_days() > r.lock_days() && !m.privileged) {
+            // The freeze stands although the attempt is refused.
+            reply.set_status(mw::FROZEN_FOR_IDLING);
+            c.execute("update employee set IsLock=1 where CardId=" + quoteLiteral(m.card) + " ");
+            return;
+        }
+
+        reply.set_status(mw::TODAY_UNREAD);
+        if (integerAt(c.queryFirstRow(signedTodayStatement(m.card)), 0) > 0)
+            return reply.set_status(mw::SIGNED_IN_TODAY);
+
+        reply.set_status(mw::WRITE_FAILED);
+        writeSignIn(c, r, m, reply);
+        reply.set_status(mw::SIGNED_IN);
+    });
 }
 
 }  // namespace quorvel::server

@@ -176,7 +176,8 @@ grpc::Status TaskService::ReadDatasets(Ctx* ctx, const mw::MultiSqlRequest* req,
 grpc::Status TaskService::SignIn(Ctx* ctx, const mw::SignInRequest* req, mw::SignInReply* reply) {
     return inSession(ctx, req->session(), reply, [&](SessionCall& call) {
         Connection& c = call.connection();
-        writeSignIn(c, *req, *reply);
+        attemptSignIn(c, *req, *reply);
+        if (reply->status() != mw::SIGNED_IN && reply->status() != mw::SIGNED_IN_TODAY) return;
         // The sign-in stands whatever becomes of the reads after it: a read that fails
         // is left to the desk, which then makes it itself and reports its own error.
         try {

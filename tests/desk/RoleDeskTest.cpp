@@ -55,15 +55,13 @@ protected:
 };
 
 void RoleDesk::dailyWorkSucceeds() {
-    bool countFailed = false;
-    const SignInOutcome signIn =
-        WriteSignIn(mainWindow.dba, SignInRequest{"C1", "00", 0, 1, 5, 50}, [&] { countFailed = true; });
-    EXPECT_TRUE(signIn.written);
-    EXPECT_FALSE(countFailed);
-    ASSERT_EQ(read("select Num,Point from Employee where CardId='C1'"), QStringList{"1|105"});
+    const SignInOutcome signIn = AttemptSignIn(mainWindow.dba, SignInRequest{"C1", "00", 0, 1, 30, 50});
+    EXPECT_EQ(signIn.status, SignInStatus::SignedIn);
+    EXPECT_TRUE(signIn.counted);
+    ASSERT_EQ(read("select Num,Point from Employee where CardId='C1'"), QStringList{"1|101"});
 
     // The audit row names the signed-on operator, as the server stamps it.
-    ASSERT_TRUE(UndoSignIn(mainWindow.dba, *mainWindow.a_Operator, "C1", 5));
+    ASSERT_TRUE(UndoSignIn(mainWindow.dba, *mainWindow.a_Operator, "C1", 1));
     EXPECT_EQ(read("select Num,Point from Employee where CardId='C1'"), QStringList{"0|100"});
     EXPECT_EQ(read("select masteraccount,mastername from syslog"), QStringList{QStringLiteral("zq001|系统管理员")});
 

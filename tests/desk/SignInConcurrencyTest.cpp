@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <latch>
 #include <numeric>
 #include <thread>
 
@@ -21,14 +22,15 @@ class SignInConcurrency : public ServersOfOneDatabase {};
 INSTANTIATE_TEST_SUITE_P(Backends, SignInConcurrency, kServerSetups, serverSetupName);
 
 TEST_P(SignInConcurrency, EightDesksAtEachServerOfOneBranch) {
-    constexpr int kDesksPerServer = 8, kEach = 50, kPoints = 3;
+    constexpr int kDesksPerServer = 8, kEach = 50, kPoints = 3;  // the points of the members' card level
     const int kDesks = kDesksPerServer * serverCount();
     quorvel::testing::WireClient admin(server().address(), server().taskPort());
     admin.signOn("zq001", "test-pass", server().transferKey());
-    std::vector<std::string> members;
+    std::vector<std::string> members{"insert into CardLevel(Id,LevelName,GetPoint,Remark) values(2,'金卡'," +
+                                     std::to_string(kPoints) + ",'')"};
     for (int i = 0; i < kDesks * kEach; ++i)
         members.push_back("insert into Employee(CardId,Name,DepId,LevelID,ShopNo) values('M" + std::to_string(i) +
-                          "','会员',1,1,'01')");
+                          "','会员',1,2,'01')");
     ASSERT_EQ(admin.batch(members).error().code(), 0);
     ASSERT_EQ(
         admin
@@ -52,9 +54,9 @@ TEST_P(SignInConcurrency, EightDesksAtEachServerOfOneBranch) {
             int meeting = 0;
             for (int i = 0; i < kEach; ++i) {
                 // Every desk opens the next meeting once the branch reaches 150 sign-ins in the first.
-                SignInRequest request{QString("M%1").arg(d * kEach + i), "01", meeting, 2, kPoints, 150};
-                const SignInOutcome outcome = WriteSignIn(dba, request, [&] { ++failures; });
-                if (!outcome.written) ++failures;
+                SignInRequest request{QString("M%1").arg(d * kEach + i), "01", meeting, 2, 30, 150};
+                const SignInOutcome outcome = AttemptSignIn(dba, request);
+                if (outcome.status != SignInStatus::SignedIn || !outcome.counted) ++failures;
                 meeting = outcome.meeting;
             }
             connection.Disconnect();
@@ -86,6 +88,36 @@ TEST_P(SignInConcurrency, EightDesksAtEachServerOfOneBranch) {
         admin.scalar(
             "select count(*) from Employee e where Num<>(select count(*) from SignLog s where s.CardId=e.CardId)"),
         "0");
+}
+
+TEST_P(SignInConcurrency, OneCardAtEveryDeskAtOnceIsLetInOnce) {
+    const int desks = 4 * serverCount();
+    quorvel::testing::WireClient admin(server().address(), server().taskPort());
+    admin.signOn("zq001", "test-pass", server().transferKey());
+    ASSERT_EQ(admin.execute("insert into Employee(CardId,Name,DepId,LevelID,ShopNo) values('M1','会员',1,1,'01')")
+                  .error()
+                  .code(),
+              0);
+    std::latch allConnected(desks);
+    std::vector<SignInStatus> outcomes(static_cast<size_t>(desks), SignInStatus::Unanswered);
+    std::vector<std::thread> threads;
+    for (int d = 0; d < desks; ++d) {
+        threads.emplace_back([&, d] {
+            TUserConnection connection;
+            const bool connected = ConnectDesk(connection, server(d));
+            allConnected.arrive_and_wait();
+            if (!connected) return;
+            TDBAccessor dba;
+            dba.UserConn = &connection;
+            outcomes[size_t(d)] = AttemptSignIn(dba, {"M1", "01", 0, 1, 30, 150}).status;
+            connection.Disconnect();
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(std::count(outcomes.begin(), outcomes.end(), SignInStatus::SignedIn), 1);
+    EXPECT_EQ(std::count(outcomes.begin(), outcomes.end(), SignInStatus::SignedInToday), desks - 1);
+    EXPECT_EQ(admin.scalar("select count(*) from SignLog"), "1");
+    EXPECT_EQ(admin.scalar("select Num from Employee"), "1");
 }
 
 }  // namespace

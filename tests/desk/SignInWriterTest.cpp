@@ -29,11 +29,9 @@ protected:
     }
 
     SignInOutcome signIn(const QString& card, int meeting) {
-        bool countFailed = false;
-        const SignInRequest request{card, "01", meeting, 2, 5, 50};
-        const SignInOutcome outcome = WriteSignIn(mainWindow.dba, request, [&] { countFailed = true; });
-        EXPECT_FALSE(countFailed);
-        EXPECT_TRUE(outcome.written);
+        const SignInOutcome outcome = AttemptSignIn(mainWindow.dba, {card, "01", meeting, 2, 30, 50});
+        EXPECT_EQ(outcome.status, SignInStatus::SignedIn);
+        EXPECT_TRUE(outcome.counted);
         return outcome;
     }
 };
@@ -62,10 +60,8 @@ TEST_F(SignInWriter, ReadsAfterASignInComeInItsCallAndAFailingOneLeavesItWritten
     other.UserConn = mainWindow.userconn;
     const QString points = "select Point from Employee where CardId='C001'";
     const QString rows = "select count(*) from SignLog";
-    bool countFailed = false;
-    SignInRequest request{"C001", "01", 0, 2, 5, 50, {points, rows}};
-    const auto noCountFailure = [&] { countFailed = true; };
-    ASSERT_TRUE(WriteSignIn(mainWindow.dba, request, noCountFailure).written);
+    SignInRequest request{"C001", "01", 0, 2, 30, 50, {points, rows}};
+    ASSERT_EQ(AttemptSignIn(mainWindow.dba, request).status, SignInStatus::SignedIn);
     ASSERT_TRUE(other.ExecuteCommand("update Employee set Point=0"));
     TClientDataSet ds;
     ASSERT_TRUE(mainWindow.dba.ReadDataset(points, ds));
@@ -75,17 +71,18 @@ TEST_F(SignInWriter, ReadsAfterASignInComeInItsCallAndAFailingOneLeavesItWritten
     EXPECT_EQ(count.toInt(), 1);
 
     // A read that fails after the sign-in takes nothing from it; the desk's own read reports the error.
-    request = {"C002", "01", 0, 2, 5, 50, {points, "select * from NoSuchTable"}};
-    const SignInOutcome outcome = WriteSignIn(mainWindow.dba, request, noCountFailure);
-    EXPECT_TRUE(outcome.written);
+    request = {"C002", "01", 0, 2, 30, 50, {points, "select * from NoSuchTable"}};
+    const SignInOutcome outcome = AttemptSignIn(mainWindow.dba, request);
+    EXPECT_EQ(outcome.status, SignInStatus::SignedIn);
     EXPECT_EQ(outcome.serial, 2);
-    EXPECT_FALSE(countFailed);
+    EXPECT_TRUE(outcome.counted);
     EXPECT_EQ(read("select Point from Employee where CardId='C002'"), QStringList{"5"});
     EXPECT_FALSE(mainWindow.dba.ReadDataset("select * from NoSuchTable", ds));
     EXPECT_TRUE(mainWindow.dba.LastError().text.contains("NoSuchTable", Qt::CaseInsensitive));
 }
 
 TEST_F(SignInWriter, UndoTakesBackTheLatestSignInOfTodayWithOneCount) {
+    sql("update Employee set IsPrivilege=1 where CardId='C001'");  // signed in at another branch today
     signedIn("C001", 4, 0, "01", "2026-06-14 18:00:00");
     signedIn("C001", 1, 0, "02", "2026-06-15 08:00:00");  // at another branch
     signIn("C001", 0);
@@ -126,7 +123,10 @@ protected:
 
     SerialRule() {
         admin.signOn("zq001", "test-pass", server.transferKey());
-        EXPECT_EQ(admin.execute("insert into Employee(CardId,Name,DepId,LevelID,ShopNo) values('M1','会员',1,1,'01')")
+        // Privileged: one member signs in again and again.
+        EXPECT_EQ(admin
+                      .execute("insert into Employee(CardId,Name,DepId,LevelID,ShopNo,IsPrivilege) "
+                               "values('M1','会员',1,1,'01',1)")
                       .error()
                       .code(),
                   0);
@@ -143,11 +143,9 @@ protected:
     }
 
     SignInOutcome signIn(Desk& d, int meetings, int nextMeetingAt) {
-        int countFailures = 0;
-        const SignInOutcome outcome =
-            WriteSignIn(d.dba, {"M1", "01", d.meeting, meetings, 5, nextMeetingAt}, [&] { ++countFailures; });
-        EXPECT_EQ(countFailures, 0);
-        EXPECT_TRUE(outcome.written);
+        const SignInOutcome outcome = AttemptSignIn(d.dba, {"M1", "01", d.meeting, meetings, 30, nextMeetingAt});
+        EXPECT_EQ(outcome.status, SignInStatus::SignedIn);
+        EXPECT_TRUE(outcome.counted);
         d.meeting = outcome.meeting;
         return outcome;
     }

@@ -78,15 +78,14 @@ protected:
         TDBAccessor dba;
         dba.UserConn = &connection;
         for (int i = 0;; ++i) {
-            const SignInRequest request{QString::fromStdString(card(desk, i % kMembersPerDesk)), "01", 0, 1, 2, 0};
-            bool countFailed = false;
-            const SignInOutcome outcome = WriteSignIn(dba, request, [&] { countFailed = true; });
-            if (!outcome.written || countFailed) {
-                failedWhileUp(desk, outcome.written ? "count" : "write");
+            const SignInRequest request{QString::fromStdString(card(desk, i % kMembersPerDesk)), "01", 0, 1, 30, 0};
+            const SignInOutcome outcome = AttemptSignIn(dba, request);
+            if (outcome.status != SignInStatus::SignedIn || !outcome.counted) {
+                failedWhileUp(desk, outcome.status == SignInStatus::SignedIn ? "count" : "sign-in");
                 break;
             }
             std::lock_guard lock(mutex_);
-            acknowledged_.push_back({request.cardId.toStdString(), outcome.meeting, outcome.serial});
+            acknowledged_.push_back({request.card.toStdString(), outcome.meeting, outcome.serial});
             ++acknowledgedThisRound_;
             wake_.notify_all();
         }
@@ -118,8 +117,9 @@ TEST_F(CrashConsistency, AcknowledgedSignInsSurviveKillsAndCountsMatchRows) {
             std::vector<std::string> members;
             for (int d = 0; d < kDesks; ++d)
                 for (int m = 0; m < kMembersPerDesk; ++m)
-                    members.push_back("insert into Employee(CardId,Name,DepId,LevelID,ShopNo) values('" + card(d, m) +
-                                      "','会员',1,1,'01')");
+                    // Privileged: a member signs in again and again the same day.
+                    members.push_back("insert into Employee(CardId,Name,DepId,LevelID,ShopNo,IsPrivilege) values('" +
+                                      card(d, m) + "','会员',1,1,'01',1)");
             ASSERT_EQ(admin.batch(members).error().code(), 0);
         }
         killed_ = false;
