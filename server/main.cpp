@@ -29,6 +29,7 @@ const char* kUsage =
     "                      [--transfer-key K | --transfer-key-file FILE] [--tls-cert FILE --tls-key FILE]\n"
     "                      [--password-iterations N]\n"
     "                      [--statement-time-limit SECONDS] [--sms-gateway]\n"
+    "                      [--checkin-api [--checkin-lock-days N] [--checkin-next-meeting-at N]]\n"
     "       quorvel-server --check [--data-dir DIR]\n"
     "       quorvel-server --sms-account NAME [--sms-password-file FILE] [--sms-balance YUAN]\n"
     "                      [--data-dir DIR] [--password-iterations N]\n"
@@ -153,6 +154,10 @@ int main(int argc, char** argv) {
             options.smsGateway = true;
             continue;
         }
+        if (option == "--checkin-api") {
+            options.checkinApi = true;
+            continue;
+        }
         if (i + 1 >= argc) {
             std::cerr << "quorvel-server: " << option << " needs a value\n" << kUsage;
             return 2;
@@ -187,6 +192,11 @@ int main(int argc, char** argv) {
             smsPassword = secretFromFile(option, value);
         else if (option == "--sms-balance")
             smsBalance = value;
+        else if (option == "--checkin-lock-days")
+            options.checkin.lockDays = static_cast<int>(parseWhole(option, value, 0, 36500, "a number of days"));
+        else if (option == "--checkin-next-meeting-at")
+            options.checkin.nextMeetingAt =
+                static_cast<int>(parseWhole(option, value, 1, 1000000, "a serial number from 1"));
         else if (option == "--tls-cert")
             options.tlsCertificate = value;
         else if (option == "--tls-key")

@@ -24,6 +24,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QSplitter>
+#include <QSslConfiguration>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -468,8 +469,14 @@ bool TfrmMain::FormCreate() {
     s_DatabaseId = "Quorvel";
     s_NodeAddress = QStringLiteral(QUORVEL_SERVER_ADDRESS);
 
-    s_UpdateUrl = "http://" + s_NodeAddress + (s_WebPort != 80 ? ":" + QString::number(s_WebPort) : QString()) +
-                  "/update/Update.ini";
+    // With TLS on, the server's web port speaks HTTPS with the certificate the CA file vouches for.
+    if (s_UseTls && !s_TlsCaFile.isEmpty()) {
+        QSslConfiguration https = QSslConfiguration::defaultConfiguration();
+        https.addCaCertificates(s_TlsCaFile);
+        QSslConfiguration::setDefaultConfiguration(https);
+    }
+    s_UpdateUrl = QString(s_UseTls ? "https://" : "http://") + s_NodeAddress +
+                  (s_WebPort != 80 ? ":" + QString::number(s_WebPort) : QString()) + "/update/Update.ini";
     // A desk built without the publisher's key could install nothing: it does not ask.
     if (!updatePublicKey.isEmpty())
         updateCheck.CheckUpdate({s_UpdateUrl}, kProductName, ownVersion, this,

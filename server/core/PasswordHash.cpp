@@ -87,4 +87,20 @@ bool verifyPassword(std::string_view password, std::string_view stored) {
     return CRYPTO_memcmp(actual.data(), expected->data(), actual.size()) == 0;
 }
 
+std::string newTerminalToken() {
+    Bytes token(32);
+    if (RAND_bytes(token.data(), static_cast<int>(token.size())) != 1)
+        throw CallError(mw::SQL_FAILED, "no random bytes for a terminal token");
+    return hex(token);
+}
+
+std::string terminalTokenHash(std::string_view token) {
+    Bytes digest(EVP_MAX_MD_SIZE);
+    unsigned int length = 0;
+    if (EVP_Digest(token.data(), token.size(), digest.data(), &length, EVP_sha256(), nullptr) != 1)
+        throw CallError(mw::SQL_FAILED, "the terminal token could not be hashed");
+    digest.resize(length);
+    return hex(digest);
+}
+
 }  // namespace quorvel::server

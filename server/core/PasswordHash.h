@@ -18,4 +18,10 @@ std::string hashPassword(std::string_view password, int iterations);
 // Compares in constant time. Text this code cannot have written matches no password.
 bool verifyPassword(std::string_view password, std::string_view stored);
 
+// A check-in terminal's token: 256 random bits as 64 hex digits, shown once.
+std::string newTerminalToken();
+// What a terminal's token is kept as: its SHA-256 in hex. A token is random through
+// and through, so it needs neither salt nor a slow hash.
+std::string terminalTokenHash(std::string_view token);
+
 }  // namespace quorvel::server

@@ -128,6 +128,12 @@ const char* const kTables[] = {
     ", type INTEGER DEFAULT 0, attribute " UTEXT(64) ", description " UTEXT(64) ")",
     "CREATE TABLE IF NOT EXISTS qv_keygen (tbl " TEXT_(64) ", fld " TEXT_(64) ", val " TEXT_(32)
     ", free {BIT} DEFAULT 0, PRIMARY KEY (tbl, fld, val))",
+    // Check-in terminals, each bound to a branch, known by the hash of its token; and every
+    // call of the check-in API.
+    "CREATE TABLE IF NOT EXISTS qv_terminal (Id " IDENTITY ", Name " UTEXT(50) ", Branch " TEXT_(8)
+    ", TokenHash VARCHAR(64) UNIQUE, CreateTime " NOW_ ", RevokeTime " DATETIME_ ")",
+    "CREATE TABLE IF NOT EXISTS qv_checkin (Id " IDENTITY ", TerminalId INTEGER, Address VARCHAR(45), Card " UTEXT(50)
+    ", Branch " TEXT_(8) ", Outcome VARCHAR(32), CreateTime " NOW_ ")",
 };
 
 #undef TEXT_

@@ -84,6 +84,7 @@ struct Server::Impl {
     std::unique_ptr<MessageService> message;
     std::unique_ptr<grpc::Server> taskServer, messageServer;
     std::unique_ptr<SmsGateway> smsGateway;
+    std::unique_ptr<CheckinApi> checkinApi;
     std::unique_ptr<WebServer> web;
     int taskPort = 0, messagePort = 0;
     std::string generatedPassword;
@@ -136,8 +137,12 @@ void Server::start() {
     d.messageServer = listen(*d.message, d.options, d.options.messagePort, d.messagePort);
     try {
         if (d.options.smsGateway) d.smsGateway = std::make_unique<SmsGateway>(d.options.dataDir, d.options.signOnClock);
+        if (d.options.checkinApi) d.checkinApi = std::make_unique<CheckinApi>(*d.db, d.options.checkin);
+        // With TLS on, the web port speaks HTTPS with the same certificate as the task port.
+        WebTls tls;
+        if (!d.options.tlsCertificate.empty()) tls = {readFile(d.options.tlsCertificate), readFile(d.options.tlsKey)};
         d.web = std::make_unique<WebServer>(d.options.dataDir / "update", d.options.listen, d.options.webPort,
-                                            d.smsGateway.get());
+                                            d.smsGateway.get(), d.checkinApi.get(), std::move(tls));
     } catch (const std::exception& e) {
         throw StartError(e.what());
     }

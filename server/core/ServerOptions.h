@@ -1,4 +1,5 @@
 #pragma once
+#include "core/CheckinApi.h"
 #include "core/PasswordHash.h"
 #include "core/SignOnThrottle.h"
 
@@ -18,6 +19,9 @@ struct ServerOptions {
     int webPort = 1880;
     // The web port also serves the reference SMS gateway at /sms/.
     bool smsGateway = false;
+    // The web port also takes terminals' sign-ins at /api/checkin, with these rules.
+    bool checkinApi = false;
+    CheckinSettings checkin;
     std::string initPassword;  // first operator's password for a new database; empty: generated
     std::string transferKey;
     std::filesystem::path tlsCertificate;  // both set: the task and message ports speak TLS

@@ -2,9 +2,9 @@
 
 #include "common/SignInStatements.h"
 #include "common/SqlQuote.h"
+#include "core/FirstRowValue.h"
 #include "sql/DateArithmetic.h"
 
-#include <strings.h>
 #include <cstdlib>
 
 namespace quorvel::server {
@@ -34,32 +34,26 @@ int64_t integerAt(const mw::Dataset& ds, int column) {
     return v.kind_case() == mw::Value::kInteger ? v.integer() : 0;  // NULL: no row yet
 }
 
-const mw::Value* valueOf(const mw::Dataset& ds, const char* column) {
-    if (ds.rows_size() == 0) return nullptr;
-    for (int i = 0; i < ds.fields_size() && i < ds.rows(0).values_size(); ++i)
-        if (strcasecmp(ds.fields(i).name().c_str(), column) == 0) return &ds.rows(0).values(i);
-    return nullptr;
-}
-
 bool truthOf(const mw::Dataset& ds, const char* column) {
-    const mw::Value* v = valueOf(ds, column);
+    const mw::Value* v = firstRowValue(ds, column);
     if (!v) return false;
     return v->kind_case() == mw::Value::kBoolean ? v->boolean() : v->kind_case() == mw::Value::kInteger && v->integer();
 }
 
 Member memberOf(const mw::Dataset& found) {
     Member m;
-    if (const mw::Value* card = valueOf(found, "CardId")) m.card = card->text();
+    if (const mw::Value* card = firstRowValue(found, "CardId")) m.card = card->text();
     m.frozen = truthOf(found, "IsLock");
     m.privileged = truthOf(found, "IsPrivilege");
-    if (const mw::Value* points = valueOf(found, "getpoint"); points && points->kind_case() == mw::Value::kInteger)
+    if (const mw::Value* points = firstRowValue(found, "getpoint");
+        points && points->kind_case() == mw::Value::kInteger)
         m.points = points->integer();
     return m;
 }
 
 // Whole days between the latest sign-in and now, either way round; -1 without one.
 int32_t idleDays(const mw::Dataset& latest) {
-    const mw::Value* at = valueOf(latest, "CreateTime");
+    const mw::Value* at = firstRowValue(latest, "CreateTime");
     if (!at || at->kind_case() != mw::Value::kDatetime) return -1;
     const auto from = sql::parseDateTime(at->datetime());
     if (!from) return -1;

@@ -2,6 +2,7 @@
 
 #include "core/Accounts.h"
 #include "core/Backup.h"
+#include "core/CheckinTerminals.h"
 #include "core/KeyGenerator.h"
 #include "core/PagingQuery.h"
 #include "core/Records.h"
@@ -376,6 +377,37 @@ grpc::Status TaskService::SetPassword(Ctx* ctx, const mw::PasswordRequest* req, 
     return inSession(ctx, req->session(), reply, [&](SessionCall& call) {
         requireAdministrator(call);
         storePassword(call.connection(), req->account(), req->new_password(), passwordIterations_);
+    });
+}
+
+grpc::Status TaskService::AddTerminal(Ctx* ctx, const mw::TerminalRequest* req, mw::TerminalReply* reply) {
+    return inSession(ctx, req->session(), reply, [&](SessionCall& call) {
+        requireAdministrator(call);
+        AddedTerminal added = addCheckinTerminal(call.connection(), req->branch(), req->name());
+        reply->set_id(added.id);
+        reply->set_token(std::move(added.token));
+    });
+}
+
+grpc::Status TaskService::RevokeTerminal(Ctx* ctx, const mw::TerminalRequest* req, mw::TerminalReply* reply) {
+    return inSession(ctx, req->session(), reply, [&](SessionCall& call) {
+        requireAdministrator(call);
+        if (!revokeCheckinTerminal(call.connection(), req->id()))
+            throw CallError(mw::BAD_REQUEST, "no terminal " + std::to_string(req->id()));
+        reply->set_id(req->id());
+    });
+}
+
+grpc::Status TaskService::ListTerminals(Ctx* ctx, const mw::TerminalRequest* req, mw::TerminalReply* reply) {
+    return inSession(ctx, req->session(), reply, [&](SessionCall& call) {
+        requireAdministrator(call);
+        for (const CheckinTerminal& t : checkinTerminals(call.connection())) {
+            mw::Terminal* out = reply->add_terminals();
+            out->set_id(t.id);
+            out->set_name(t.name);
+            out->set_branch(t.branch);
+            out->set_revoked(t.revoked);
+        }
     });
 }
 

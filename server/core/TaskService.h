@@ -54,6 +54,9 @@ public:
     grpc::Status RemoveUser(Ctx*, const mw::UserRequest*, mw::ExecuteReply*) override;
     grpc::Status ChangePassword(Ctx*, const mw::PasswordRequest*, mw::ExecuteReply*) override;
     grpc::Status SetPassword(Ctx*, const mw::PasswordRequest*, mw::ExecuteReply*) override;
+    grpc::Status AddTerminal(Ctx*, const mw::TerminalRequest*, mw::TerminalReply*) override;
+    grpc::Status RevokeTerminal(Ctx*, const mw::TerminalRequest*, mw::TerminalReply*) override;
+    grpc::Status ListTerminals(Ctx*, const mw::TerminalRequest*, mw::TerminalReply*) override;
     grpc::Status BackupDatabase(Ctx*, const mw::BackupRequest*, mw::ExecuteReply*) override;
     grpc::Status RestoreDatabase(Ctx*, const mw::BackupRequest*, mw::ExecuteReply*) override;
 

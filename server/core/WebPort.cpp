@@ -190,7 +190,10 @@ struct WebPortCallbacks {
             return MHD_YES;
         }
         if (pending->dropped > 0) return queue(connection, WebReply(MHD_HTTP_CONTENT_TOO_LARGE), pending->route);
-        WebRequest request{method, {}, std::move(pending->body), peerAddress(connection)};
+        const char* authorization =
+            MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_AUTHORIZATION);
+        WebRequest request{
+            method, {}, std::move(pending->body), peerAddress(connection), authorization ? authorization : ""};
         return queue(connection, WebPort::answer(*pending->route, std::move(request), pending->rawPath),
                      pending->route);
     }
@@ -200,20 +203,29 @@ struct WebPortCallbacks {
     }
 };
 
-WebPort::WebPort(const std::string& address, int port, std::vector<WebRoute> routes, WebLimits limits)
-    : routes_(std::move(routes)) {
+WebPort::WebPort(const std::string& address, int port, std::vector<WebRoute> routes, WebLimits limits, WebTls tls)
+    : routes_(std::move(routes)), tls_(std::move(tls)) {
     const int listener = listenOn(address, port);
     port_ = boundPort(listener);
+    const bool https = !tls_.certificate.empty();
+    std::vector<MHD_OptionItem> tlsOptions;
+    if (https) {
+        tlsOptions.push_back({MHD_OPTION_HTTPS_MEM_CERT, 0, const_cast<char*>(tls_.certificate.c_str())});
+        tlsOptions.push_back({MHD_OPTION_HTTPS_MEM_KEY, 0, const_cast<char*>(tls_.key.c_str())});
+    }
+    tlsOptions.push_back({MHD_OPTION_END, 0, nullptr});
     daemon_ = MHD_start_daemon(
-        MHD_USE_AUTO_INTERNAL_THREAD, 0, nullptr, nullptr, &WebPortCallbacks::onRequest, this, MHD_OPTION_LISTEN_SOCKET,
-        listener, MHD_OPTION_THREAD_POOL_SIZE, limits.threads, MHD_OPTION_CONNECTION_LIMIT, limits.connections,
-        MHD_OPTION_PER_IP_CONNECTION_LIMIT, limits.connectionsPerAddress, MHD_OPTION_CONNECTION_TIMEOUT,
-        static_cast<unsigned>(limits.idleTimeout.count()), MHD_OPTION_CONNECTION_MEMORY_LIMIT, limits.connectionMemory,
-        MHD_OPTION_UNESCAPE_CALLBACK, &WebPortCallbacks::keepEscapes, nullptr, MHD_OPTION_NOTIFY_COMPLETED,
-        &WebPortCallbacks::onCompleted, nullptr, MHD_OPTION_END);
+        MHD_USE_AUTO_INTERNAL_THREAD | (https ? MHD_USE_TLS : 0), 0, nullptr, nullptr, &WebPortCallbacks::onRequest,
+        this, MHD_OPTION_LISTEN_SOCKET, listener, MHD_OPTION_THREAD_POOL_SIZE, limits.threads,
+        MHD_OPTION_CONNECTION_LIMIT, limits.connections, MHD_OPTION_PER_IP_CONNECTION_LIMIT,
+        limits.connectionsPerAddress, MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(limits.idleTimeout.count()),
+        MHD_OPTION_CONNECTION_MEMORY_LIMIT, limits.connectionMemory, MHD_OPTION_UNESCAPE_CALLBACK,
+        &WebPortCallbacks::keepEscapes, nullptr, MHD_OPTION_NOTIFY_COMPLETED, &WebPortCallbacks::onCompleted, nullptr,
+        MHD_OPTION_ARRAY, tlsOptions.data(), MHD_OPTION_END);
     if (!daemon_) {
         ::close(listener);
-        throw std::runtime_error("web port " + std::to_string(port_) + " cannot be served");
+        throw std::runtime_error("web port " + std::to_string(port_) + " cannot be served" +
+                                 (https ? " over HTTPS with the certificate and key given" : ""));
     }
 }
 

@@ -25,12 +25,19 @@ struct WebLimits {
     size_t connectionMemory = 16 * 1024;
 };
 
+// The port speaks HTTPS with this certificate and key (PEM texts), or plain HTTP when both are empty.
+struct WebTls {
+    std::string certificate;
+    std::string key;
+};
+
 struct WebRequest {
     std::string method;  // "GET" or "HEAD", or "POST" on a route that takes a body
     // What follows the handler's prefix, percent-decoded; it never holds a NUL.
     std::string path;
     std::string body;           // a POST's, never over its route's cap
     std::string clientAddress;  // the peer's IPv4 address as text
+    std::string authorization;  // the Authorization header, empty without one
 };
 
 // A status with no body, the contents of an open file, or a short text.
@@ -72,7 +79,7 @@ class WebPort {
 public:
     // Serves at once on an IPv4 address ("localhost" too); port 0 takes a free one. Throws
     // std::runtime_error with a message for the operator when the port cannot be used.
-    WebPort(const std::string& address, int port, std::vector<WebRoute> routes, WebLimits limits = {});
+    WebPort(const std::string& address, int port, std::vector<WebRoute> routes, WebLimits limits = {}, WebTls tls = {});
     ~WebPort();
     WebPort(const WebPort&) = delete;
     WebPort& operator=(const WebPort&) = delete;
@@ -89,6 +96,7 @@ private:
     static WebReply answer(const WebRoute& route, WebRequest request, const std::string& rawPath);
 
     std::vector<WebRoute> routes_;
+    WebTls tls_;  // libmicrohttpd reads the texts as long as it serves
     int port_ = 0;
     MHD_Daemon* daemon_ = nullptr;
 };

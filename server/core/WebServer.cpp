@@ -1,5 +1,6 @@
 #include "core/WebServer.h"
 
+#include "core/CheckinApi.h"
 #include "core/PlainFileName.h"
 #include "core/SmsGateway.h"
 
@@ -24,17 +25,18 @@ WebReply updateFile(const std::filesystem::path& updateDir, const WebRequest& re
     return WebReply::fileContents(fd, static_cast<uint64_t>(file.st_size));
 }
 
-std::vector<WebRoute> routes(const std::filesystem::path& updateDir, SmsGateway* smsGateway) {
+std::vector<WebRoute> routes(const std::filesystem::path& updateDir, SmsGateway* smsGateway, CheckinApi* checkinApi) {
     std::vector<WebRoute> routes{
         {"/update/", [updateDir](const WebRequest& request) { return updateFile(updateDir, request); }}};
     if (smsGateway) routes.push_back(smsGateway->route());
+    if (checkinApi) routes.push_back(checkinApi->route());
     return routes;
 }
 
 }  // namespace
 
 WebServer::WebServer(const std::filesystem::path& updateDir, const std::string& address, int port,
-                     SmsGateway* smsGateway)
-    : web_(address, port, routes(updateDir, smsGateway)) {}
+                     SmsGateway* smsGateway, CheckinApi* checkinApi, WebTls tls)
+    : web_(address, port, routes(updateDir, smsGateway, checkinApi), {}, std::move(tls)) {}
 
 }  // namespace quorvel::server

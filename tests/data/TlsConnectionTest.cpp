@@ -1,24 +1,15 @@
 // A server that speaks TLS: desks that trust its certificate sign on, plain ones do not.
 #include <gtest/gtest.h>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include "ServerSession.h"
+#include "TestCertificate.h"
 
 namespace {
 
-// A throwaway self-signed certificate for 127.0.0.1, made for this test only.
-bool MakeCertificate(const QString& dir) {
-    QProcess openssl;
-    openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=localhost",
-                              "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost", "-keyout", dir + "/key.pem",
-                              "-out", dir + "/cert.pem"});
-    return openssl.waitForFinished(60000) && openssl.exitCode() == 0;
-}
-
 TEST(TlsConnection, OnlyDesksSpeakingTlsSignOn) {
     QTemporaryDir dir;
-    ASSERT_TRUE(MakeCertificate(dir.path())) << "openssl could not make a certificate";
+    ASSERT_TRUE(MakeTestCertificate(dir.path())) << "openssl could not make a certificate";
     TestServer server((dir.path() + "/cert.pem").toStdString(), (dir.path() + "/key.pem").toStdString());
 
     TUserConnection secure;

@@ -5,7 +5,7 @@
 #include <optional>
 
 struct SqlOptions {
-    enum class Mode { Help, Command, Batch, Paging };
+    enum class Mode { Help, Command, Batch, Paging, AddTerminal, RevokeTerminal, ListTerminals };
 
     Mode mode = Mode::Help;
     QString host;
@@ -18,6 +18,9 @@ struct SqlOptions {
     QString batchFile;                   // --batch; "-" is standard input
     int page = 0;
     int pageSize = 0;
+    QString branch;         // --add-terminal
+    QString terminalName;   // --terminal-name
+    qint64 terminalId = 0;  // --revoke-terminal
 };
 
 // nullopt with `error` set when the arguments (without the program name) are wrong.

@@ -8,6 +8,7 @@
 #include "common/TimeZone.h"
 #include "data/DbAccessor.h"
 #include "data/QBParcel.h"
+#include "data/TerminalAdmin.h"
 #include "data/UserConnection.h"
 #include "sql/StatementKind.h"
 
@@ -47,7 +48,7 @@ QString DescribeConnectFailure(const TUserConnection& connection, const SqlOptio
 }
 
 // A failure on our side of the wire means the server went away mid-run.
-int ReportFailure(const TDBAccessor& db) {
+int ReportFailure(const TTaskClient& db) {
     const TCallError& error = db.LastError();
     Err() << "quorvel-sql: " << error.text << Qt::endl;
     return error.code < 0 ? kNoConnection : kRefused;
@@ -97,6 +98,27 @@ int RunPaging(TDBAccessor& db, const SqlOptions& options) {
     return kDone;
 }
 
+int RunTerminalCommand(TUserConnection& connection, const SqlOptions& options) {
+    TTerminalAdmin admin;
+    admin.UserConn = &connection;
+    bool ok = false;
+    if (options.mode == SqlOptions::Mode::AddTerminal) {
+        qint64 id = 0;
+        QString token;
+        ok = admin.AddTerminal(options.branch, options.terminalName, id, token);
+        if (ok) Out() << "terminal " << id << " at branch " << options.branch << "\ntoken " << token << '\n';
+    } else if (options.mode == SqlOptions::Mode::RevokeTerminal) {
+        ok = admin.RevokeTerminal(options.terminalId);
+        if (ok) Out() << "terminal " << options.terminalId << " revoked\n";
+    } else {
+        QList<TCheckinTerminal> terminals;
+        ok = admin.ListTerminals(terminals);
+        for (const TCheckinTerminal& t : terminals)
+            Out() << t.id << '\t' << t.branch << '\t' << t.name << '\t' << (t.revoked ? "revoked" : "active") << '\n';
+    }
+    return ok ? kDone : ReportFailure(admin);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -137,6 +159,11 @@ int main(int argc, char* argv[]) {
         break;
     case SqlOptions::Mode::Paging:
         code = RunPaging(db, *options);
+        break;
+    case SqlOptions::Mode::AddTerminal:
+    case SqlOptions::Mode::RevokeTerminal:
+    case SqlOptions::Mode::ListTerminals:
+        code = RunTerminalCommand(connection, *options);
         break;
     case SqlOptions::Mode::Help:
         break;
