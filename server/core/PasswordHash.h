@@ -1,7 +1,8 @@
 #pragma once
 // How the server keeps sign-on passwords: salted PBKDF2-HMAC-SHA256, stored as
 // "pbkdf2-sha256$<iterations>$<salt hex>$<hash hex>", so that a stronger cost can
-// come later without making stored passwords unreadable.
+// come later without making stored passwords unreadable. Check-in terminals' tokens
+// are kept here too, by their hash alone.
 #include <string>
 #include <string_view>
 

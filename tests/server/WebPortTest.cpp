@@ -4,17 +4,12 @@
 #include "ServerFixture.h"
 #include "core/WebPort.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <fstream>
-#include <map>
 #include <mutex>
 #include <tuple>
 

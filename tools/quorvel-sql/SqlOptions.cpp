@@ -35,14 +35,11 @@ bool CollectOptions(const QStringList& arguments, QMap<QString, QString>& values
             name = name.left(equals);
         }
         if (kFlags.contains(name) && !value) {
-            values.insert(name, QString());
-            continue;
-        }
-        if (!kValued.contains(name)) {
+            value = QString();
+        } else if (!kValued.contains(name)) {
             error = QStringLiteral("unknown argument: %1").arg(name);
             return false;
-        }
-        if (!value) {
+        } else if (!value) {
             if (i + 1 >= arguments.size()) {
                 error = QStringLiteral("%1 needs a value").arg(name);
                 return false;
